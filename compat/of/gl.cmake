@@ -1,0 +1,1 @@
+# Windows, main loop, renderer, textures, framebuffers, shaders, meshes.

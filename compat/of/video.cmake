@@ -1,0 +1,1 @@
+# Video player on GStreamer.
