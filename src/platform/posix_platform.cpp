@@ -1,0 +1,186 @@
+// POSIX backend of platform.h: libuuid for identifiers, the hand-written codec
+// of platform_common.cpp for UTF-16, and plain file descriptors for files.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <uuid/uuid.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+using namespace platform_detail;
+
+std::string generateUuid() {
+    // uuid_generate has no failure result: without a good entropy source it
+    // falls back to a time-and-pseudo-random identifier. So, unlike on
+    // Windows, there is no status to report here.
+    uuid_t id;
+    uuid_generate(id);
+    char text[37] = {};
+    uuid_unparse_lower(id, text);
+    return std::string(text);
+}
+
+std::u16string toWide(const std::string& text) {
+    return decodeUtf8(text.c_str(), std::strlen(text.c_str()));
+}
+
+std::u16string fromUtf8(const std::string& text) {
+    return decodeUtf8(text.data(), text.size());
+}
+
+std::string toUtf8(const std::u16string& text) {
+    return encodeUtf8(text.data(), text.size());
+}
+
+bool readWholeFile(std::string& text, std::string path) {
+    text.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // A folder opens for reading too; the first read() fails with EISDIR.
+    std::string raw;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        raw.reserve(static_cast<std::size_t>(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        raw.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    text = crLfToLf(raw);
+    return true;
+}
+
+namespace {
+
+// Follows symbolic links to the name that really holds the data, so that a
+// rewrite replaces the file a link points to and not the link itself. The
+// last name need not exist (a dangling link is written through, as fopen
+// would). False on a link loop or an unreadable link.
+bool resolveLinks(std::string path, std::string& resolved) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            resolved = path;
+            return true;
+        }
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = ::readlink(path.c_str(), &link[0], link.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= link.size()) return false;
+        link.resize(static_cast<std::size_t>(n));
+        if (link.empty()) return false;
+        if (link[0] == '/') {
+            path = link;
+        } else {
+            std::size_t slash = path.rfind('/');
+            path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + link;
+        }
+    }
+    return false;
+}
+
+// Creates a new, empty, uniquely named file beside `target`. The name starts
+// with a dot so that file browsers hide it should a crash leave it behind.
+// The mode 0666 lets the umask apply, exactly as for a file fopen creates.
+int createTempBeside(const std::string& target, std::string& tempPath) {
+    std::size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    // Keeps the temporary name within NAME_MAX even for a long target name.
+    if (base.size() > 200) base.resize(200);
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::uint64_t tag = (static_cast<std::uint64_t>(random()) << 32) ^ random();
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(tag));
+        tempPath = folder + "." + base + suffix;
+        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const std::string& data) {
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Makes the rename itself durable. Best effort: the new content is already
+// complete under the target name, so a failure here does not undo the write.
+void syncFolderOf(const std::string& target) {
+    std::size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool writeWholeFile(std::string text, std::string path) {
+    std::string target;
+    if (path.empty() || !resolveLinks(path, target)) return false;
+
+    struct stat old;
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT) return false;
+    // Renaming over a folder, a device or a pipe would not write into it.
+    if (exists && !S_ISREG(old.st_mode)) return false;
+
+    std::string temp;
+    int fd = createTempBeside(target, temp);
+    if (fd < 0) return false;
+
+    bool ok = writeAll(fd, lfToCrLf(text));
+    if (ok && exists) {
+        // Ownership first: chown clears set-id bits that fchmod then restores.
+        // Only root may give a file away, so a refusal just leaves it ours,
+        // which is not worth failing the save for.
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            [[maybe_unused]] int refused = ::fchown(fd, old.st_uid, old.st_gid);
+        }
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    if (ok) ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    syncFolderOf(target);
+    return true;
+}
+
+std::filesystem::path getAppDataFolder() {
+    // Relative values are ignored, as the XDG base-directory rules ask: they
+    // would make the settings depend on the working folder.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') return std::filesystem::path(config) / "Zobrel";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::filesystem::path(home) / ".config" / "Zobrel";
+    return {};
+}

@@ -1,0 +1,246 @@
+// Whole-file reading and writing, and the per-user settings folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PlatformFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zb-platform-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    static std::string bytesOf(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void putBytes(const std::string& file, const std::string& bytes) {
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    std::set<std::string> names() const {
+        std::set<std::string> out;
+        for (const auto& entry : fs::directory_iterator(dir_)) out.insert(entry.path().filename().string());
+        return out;
+    }
+    static unsigned modeOf(const std::string& file) {
+        struct stat st;
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        return st.st_mode & 07777;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(PlatformFile, LineEndsOnDiskAreCrLf) {
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += "line " + std::to_string(i) + "\n";
+    std::string bigOnDisk;
+    for (int i = 0; i < 20000; ++i) bigOnDisk += "line " + std::to_string(i) + "\r\n";
+    const struct {
+        const char* name;
+        std::string text, disk, readBack;
+    } cases[] = {
+        {"two lines", "a\nb", "a\r\nb", "a\nb"},
+        {"empty", "", "", ""},
+        {"blank lines", "\n\n", "\r\n\r\n", "\n\n"},
+        {"lone CR stays", "x\ry\r", "x\ry\r", "x\ry\r"},
+        // Text that already holds CR LF gains a CR, as Windows text mode does.
+        {"CR LF in text", "a\r\nb", "a\r\r\nb", "a\r\nb"},
+        {"utf-8 and NUL", std::string("B\xC3\xBChne\0\n", 8), std::string("B\xC3\xBChne\0\r\n", 9),
+         std::string("B\xC3\xBChne\0\n", 8)},
+        {"larger than a read chunk", big, bigOnDisk, big},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path("out.txt");
+        ASSERT_TRUE(writeWholeFile(c.text, file));
+        EXPECT_EQ(bytesOf(file), c.disk);
+        std::string text = "stale";
+        EXPECT_TRUE(readWholeFile(text, file));
+        EXPECT_EQ(text, c.readBack);
+        EXPECT_EQ(names(), std::set<std::string>{"out.txt"});
+    }
+}
+
+TEST_F(PlatformFile, ReadingWhatIsNotAFileFails) {
+    fs::create_directory(dir_ / "folder");
+    for (const std::string& missing :
+         {path("missing.txt"), path("no-folder/a.txt"), path("folder"), std::string()}) {
+        SCOPED_TRACE(missing);
+        std::string text = "stale";
+        EXPECT_FALSE(readWholeFile(text, missing));
+        EXPECT_EQ(text, "");
+    }
+}
+
+TEST_F(PlatformFile, WritingWhereNoFileCanBeFails) {
+    fs::create_directory(dir_ / "folder");
+    putBytes(path("folder/keep.txt"), "keep");
+    for (const std::string& target : {path("no-folder/a.txt"), path("folder"), std::string()}) {
+        SCOPED_TRACE(target);
+        EXPECT_FALSE(writeWholeFile("text\n", target));
+    }
+    EXPECT_EQ(names(), std::set<std::string>{"folder"});
+    EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+    EXPECT_EQ(bytesOf(path("folder/keep.txt")), "keep");
+}
+
+TEST_F(PlatformFile, ReplacingKeepsPermissions) {
+    for (unsigned mode : {0600u, 0640u, 0604u, 0755u}) {
+        SCOPED_TRACE(mode);
+        const std::string file = path("mapping.zbm");
+        putBytes(file, "a much longer old content that the new one must fully replace\r\n");
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        ASSERT_TRUE(writeWholeFile("new\n", file));
+        EXPECT_EQ(bytesOf(file), "new\r\n");
+        EXPECT_EQ(modeOf(file), mode);
+        EXPECT_EQ(names(), std::set<std::string>{"mapping.zbm"});
+    }
+}
+
+TEST_F(PlatformFile, NewFileModeFollowsUmask) {
+    for (mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+        SCOPED_TRACE(mask);
+        const std::string file = path("new.txt");
+        fs::remove(file);
+        mode_t previous = ::umask(mask);
+        bool written = writeWholeFile("x", file);
+        ::umask(previous);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(modeOf(file), 0666u & ~unsigned(mask));
+    }
+}
+
+TEST_F(PlatformFile, WritesThroughSymbolicLinks) {
+    fs::create_directory(dir_ / "real");
+    putBytes(path("real/target.txt"), "old");
+    fs::create_symlink("real/target.txt", dir_ / "link.txt");
+    fs::create_symlink("link.txt", dir_ / "link-to-link.txt");
+    fs::create_symlink("real/created.txt", dir_ / "dangling.txt");
+
+    ASSERT_TRUE(writeWholeFile("via link\n", path("link-to-link.txt")));
+    EXPECT_EQ(bytesOf(path("real/target.txt")), "via link\r\n");
+    ASSERT_TRUE(writeWholeFile("new\n", path("dangling.txt")));
+    EXPECT_EQ(bytesOf(path("real/created.txt")), "new\r\n");
+
+    for (const char* link : {"link.txt", "link-to-link.txt", "dangling.txt"})
+        EXPECT_TRUE(fs::is_symlink(dir_ / link)) << link;
+    EXPECT_EQ(names(), (std::set<std::string>{"real", "link.txt", "link-to-link.txt", "dangling.txt"}));
+    std::set<std::string> real;
+    for (const auto& entry : fs::directory_iterator(dir_ / "real"))
+        real.insert(entry.path().filename().string());
+    EXPECT_EQ(real, (std::set<std::string>{"target.txt", "created.txt"}));
+}
+
+// The disk fills up halfway through the write: a file-size limit makes write()
+// fail with EFBIG, which only a child process can afford to set.
+TEST_F(PlatformFile, FailedWriteKeepsOldFileAndLeavesNoTemporary) {
+    const std::string oldBytes = "old mapping\r\nstays\r\n";
+    for (bool exists : {true, false}) {
+        SCOPED_TRACE(exists ? "existing file" : "new file");
+        const std::string file = path("mapping.zbm");
+        fs::remove(file);
+        if (exists) putBytes(file, oldBytes);
+
+        pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            bool written = writeWholeFile(std::string(100000, 'x'), file);
+            ::_exit(written ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "child died, status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
+
+        if (exists) {
+            EXPECT_EQ(bytesOf(file), oldBytes);
+            EXPECT_EQ(names(), std::set<std::string>{"mapping.zbm"});
+        } else {
+            EXPECT_TRUE(names().empty());
+        }
+    }
+}
+
+TEST_F(PlatformFile, ReadOnlyFolderKeepsOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    const std::string file = path("mapping.zbm");
+    putBytes(file, "old");
+    ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
+    EXPECT_FALSE(writeWholeFile("new", file));
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    EXPECT_EQ(bytesOf(file), "old");
+    EXPECT_EQ(names(), std::set<std::string>{"mapping.zbm"});
+}
+
+class PlatformAppData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) set(name, value ? value->c_str() : nullptr);
+    }
+    static void set(const char* name, const char* value) {
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(PlatformAppData, FollowsXdgThenHome) {
+    const struct {
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    } cases[] = {
+        {"/x/config", "/home/u", "/x/config/Zobrel"},
+        {"/x/config", nullptr, "/x/config/Zobrel"},
+        {nullptr, "/home/u", "/home/u/.config/Zobrel"},
+        {"", "/home/u", "/home/u/.config/Zobrel"},
+        {"relative/config", "/home/u", "/home/u/.config/Zobrel"},
+        {nullptr, nullptr, ""},
+        {nullptr, "relative-home", ""},
+        {"relative/config", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " / " + (c.home ? c.home : "(unset)"));
+        set("XDG_CONFIG_HOME", c.xdg);
+        set("HOME", c.home);
+        EXPECT_EQ(getAppDataFolder(), fs::path(c.expected));
+    }
+}
+
+}  // namespace
