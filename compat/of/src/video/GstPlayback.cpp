@@ -1,0 +1,438 @@
+#include "GstPlayback.h"
+
+#include <filesystem>
+#include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+// GLib gives up its first block of quarks when GStreamer has registered more
+// than it holds, and keeps the old block unreferenced on purpose (readers do
+// not lock). Every program that ran GStreamer would report it. GLib is built
+// without frame pointers, so nothing narrower than the library matches; leaks
+// of memory allocated by our own code still show.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libglib-2.0.so\n"; }
+#endif
+namespace zbvideo {
+
+namespace {
+
+// playbin's GstPlayFlags. Native video: playbin adds no converter of its own,
+// so the only conversion is the multi-threaded one in our sink. Soft volume:
+// a fake audio sink has no volume of its own, yet setVolume must still work.
+constexpr guint kPlayFlagVideo = 1u << 0;
+constexpr guint kPlayFlagAudio = 1u << 1;
+constexpr guint kPlayFlagSoftVolume = 1u << 4;
+constexpr guint kPlayFlagNativeVideo = 1u << 6;
+
+std::string errorText(GstMessage* message) {
+    GError* error = nullptr;
+    gchar* debug = nullptr;
+    gst_message_parse_error(message, &error, &debug);
+    std::string text = error && error->message ? error->message : "unknown GStreamer error";
+    if (error) g_error_free(error);
+    g_free(debug);
+    return text;
+}
+
+// True if the element (an autoaudiosink after its probe) holds a real sink.
+bool holdsRealSink(GstElement* bin) {
+    bool real = false;
+    GstIterator* it = gst_bin_iterate_elements(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        GstElement* child = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* factory = gst_element_get_factory(child);
+        if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "fakesink") != 0) real = true;
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return real;
+}
+
+}  // namespace
+
+bool ensureGstreamer(std::string* error) {
+    static std::once_flag once;
+    static std::string failure;
+    std::call_once(once, [] {
+        GError* gerror = nullptr;
+        if (!gst_init_check(nullptr, nullptr, &gerror)) {
+            failure = gerror && gerror->message ? gerror->message : "GStreamer did not start";
+            if (gerror) g_error_free(gerror);
+        }
+    });
+    if (!failure.empty() && error) *error = failure;
+    return failure.empty();
+}
+
+// ---- Frame -----------------------------------------------------------------
+
+Frame::Frame(Frame&& other) noexcept { *this = std::move(other); }
+
+Frame& Frame::operator=(Frame&& other) noexcept {
+    if (this != &other) {
+        reset();
+        // A mapped GstVideoFrame holds no pointer into itself, so it moves by copy.
+        sample_ = std::exchange(other.sample_, nullptr);
+        frame_ = other.frame_;
+        mapped_ = std::exchange(other.mapped_, false);
+        pts_ = std::exchange(other.pts_, GST_CLOCK_TIME_NONE);
+    }
+    return *this;
+}
+
+bool Frame::adopt(GstSample* sample) {
+    reset();
+    if (!sample) return false;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstCaps* caps = gst_sample_get_caps(sample);
+    GstVideoInfo info;
+    if (!buffer || !caps || !gst_video_info_from_caps(&info, caps) ||
+        !gst_video_frame_map(&frame_, &info, buffer, GST_MAP_READ)) {
+        gst_sample_unref(sample);
+        return false;
+    }
+    sample_ = sample;
+    mapped_ = true;
+    pts_ = GST_BUFFER_PTS(buffer);
+    return true;
+}
+
+void Frame::reset() {
+    if (mapped_) gst_video_frame_unmap(&frame_);
+    mapped_ = false;
+    if (sample_) gst_sample_unref(sample_);
+    sample_ = nullptr;
+    pts_ = GST_CLOCK_TIME_NONE;
+}
+
+// ---- Playback --------------------------------------------------------------
+
+Playback::Playback(PlaybackSettings settings) : settings_(std::move(settings)), slot_(std::make_shared<Slot>()) {}
+
+Playback::~Playback() { close(); }
+
+// appsink reuses the sample it hands out once that sample is writable again;
+// we keep pictures past the callback, so they travel in samples of our own.
+static GstSample* ownSample(GstSample* pulled) {
+    GstSample* own = gst_sample_new(gst_sample_get_buffer(pulled), gst_sample_get_caps(pulled), nullptr, nullptr);
+    gst_sample_unref(pulled);
+    return own;
+}
+
+GstFlowReturn Playback::onPreroll(GstAppSink* sink, gpointer slot) {
+    if (GstSample* sample = gst_app_sink_pull_preroll(sink)) deliver(static_cast<Slot*>(slot), ownSample(sample), true);
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn Playback::onSample(GstAppSink* sink, gpointer slot) {
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (!sample) return GST_FLOW_EOS;  // flushing or at the end
+    deliver(static_cast<Slot*>(slot), ownSample(sample), false);
+    return GST_FLOW_OK;
+}
+
+void Playback::deliver(Slot* slot, GstSample* sample, bool preroll) {
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    const GstClockTime pts = buffer ? GST_BUFFER_PTS(buffer) : GST_CLOCK_TIME_NONE;
+    GstSample* replaced = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(slot->mutex);
+        // Starting to play renders the picture that was just prerolled once
+        // more; handing it over twice would make one picture look like two.
+        const bool repeat = !preroll && slot->lastWasPreroll && GST_CLOCK_TIME_IS_VALID(pts) && pts == slot->lastPts;
+        slot->lastWasPreroll = preroll;
+        if (repeat) {
+            lock.unlock();
+            gst_sample_unref(sample);
+            return;
+        }
+        if (slot->everyFrame)
+            slot->changed.wait(lock, [slot] { return slot->sample == nullptr || slot->stopping; });
+        if (slot->stopping) {
+            lock.unlock();
+            gst_sample_unref(sample);
+            return;
+        }
+        replaced = std::exchange(slot->sample, sample);
+        slot->lastPts = pts;
+        slot->delivered++;
+    }
+    slot->changed.notify_all();
+    // Unreferenced outside the lock: it may return the buffer to a pool.
+    if (replaced) gst_sample_unref(replaced);
+}
+
+GstElement* Playback::makeVideoSink() {
+    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    if (!convert || !sink) {
+        if (convert) gst_object_unref(gst_object_ref_sink(convert));
+        if (sink) gst_object_unref(gst_object_ref_sink(sink));
+        return nullptr;
+    }
+    g_object_set(convert, "n-threads", settings_.convertThreads, nullptr);
+
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, settings_.format.c_str(), nullptr);
+    // QoS lets a decoder that falls behind the clock skip pictures instead of
+    // drifting ever later.
+    g_object_set(sink, "caps", caps, "sync", settings_.sync ? TRUE : FALSE, "qos", settings_.sync ? TRUE : FALSE,
+                 "max-buffers", 1u, "enable-last-sample", FALSE, nullptr);
+    gst_caps_unref(caps);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_preroll = &Playback::onPreroll;
+    callbacks.new_sample = &Playback::onSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, slot_.get(), nullptr);
+
+    GstElement* bin = gst_bin_new("zb-video-sink");
+    gst_bin_add_many(GST_BIN(bin), convert, sink, nullptr);
+    gst_element_link(convert, sink);
+    GstPad* pad = gst_element_get_static_pad(convert, "sink");
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", pad));
+    gst_object_unref(pad);
+    return GST_ELEMENT(gst_object_ref_sink(bin));
+}
+
+GstElement* Playback::makeAudioSink() {
+    // Probe the device before playbin sees the sink: a machine without sound
+    // (CI, a projection PC with HDMI audio off) must still show the video.
+    if (!settings_.fakeAudio) {
+        if (GstElement* device = gst_element_factory_make("autoaudiosink", nullptr)) {
+            gst_object_ref_sink(device);
+            const bool answers = gst_element_set_state(device, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+            const bool real = answers && holdsRealSink(device);
+            gst_element_set_state(device, GST_STATE_NULL);
+            if (real) {
+                audioFake_ = false;
+                return device;
+            }
+            gst_object_unref(device);
+        }
+    }
+    GstElement* fake = gst_element_factory_make("fakesink", "zb-fake-audio");
+    if (!fake) return nullptr;
+    // Synchronised, so audio-only stretches of a clip still take their time.
+    g_object_set(fake, "sync", TRUE, nullptr);
+    audioFake_ = true;
+    return GST_ELEMENT(gst_object_ref_sink(fake));
+}
+
+std::string Playback::open(const std::string& absolutePath) {
+    close();
+    std::string failure;
+    if (!ensureGstreamer(&failure)) return "GStreamer did not start: " + failure;
+
+    std::error_code ec;
+    const std::filesystem::path path(absolutePath);
+    if (!std::filesystem::exists(path, ec)) return "no such file";
+    if (!std::filesystem::is_regular_file(path, ec)) return "not a regular file";
+
+    GError* gerror = nullptr;
+    gchar* uri = gst_filename_to_uri(absolutePath.c_str(), &gerror);
+    if (!uri) {
+        failure = gerror && gerror->message ? gerror->message : "cannot make a file URI";
+        if (gerror) g_error_free(gerror);
+        return failure;
+    }
+
+    slot_ = std::make_shared<Slot>();
+    slot_->everyFrame = settings_.everyFrame;
+    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+    GstElement* videoSink = playbin ? makeVideoSink() : nullptr;
+    GstElement* audioSink = videoSink ? makeAudioSink() : nullptr;
+    if (!playbin || !videoSink || !audioSink) {
+        g_free(uri);
+        if (playbin) gst_object_unref(gst_object_ref_sink(playbin));
+        if (videoSink) gst_object_unref(videoSink);
+        return "GStreamer lacks playbin, videoconvert, appsink or fakesink (plugins base)";
+    }
+    pipeline_ = GST_ELEMENT(gst_object_ref_sink(playbin));
+    g_object_set(pipeline_, "uri", uri, "video-sink", videoSink, "audio-sink", audioSink, "flags",
+                 kPlayFlagVideo | kPlayFlagAudio | kPlayFlagSoftVolume | kPlayFlagNativeVideo, "volume", volume_,
+                 nullptr);
+    g_free(uri);
+    gst_object_unref(videoSink);
+    gst_object_unref(audioSink);
+    bus_ = gst_element_get_bus(pipeline_);
+
+    failure = prerollError(gst_element_set_state(pipeline_, GST_STATE_PAUSED));
+    if (failure.empty()) {
+        gint videoStreams = 0;
+        g_object_get(pipeline_, "n-video", &videoStreams, nullptr);
+        if (videoStreams <= 0) failure = "no video stream";
+    }
+    if (failure.empty()) {
+        std::lock_guard<std::mutex> lock(slot_->mutex);
+        GstVideoInfo info;
+        GstCaps* caps = slot_->sample ? gst_sample_get_caps(slot_->sample) : nullptr;
+        if (!caps || !gst_video_info_from_caps(&info, caps) || info.width <= 0 || info.height <= 0) {
+            failure = "no picture decoded";
+        } else {
+            width_ = info.width;
+            height_ = info.height;
+        }
+    }
+    if (!failure.empty()) {
+        close();
+        return failure;
+    }
+    duration();
+    return {};
+}
+
+std::string Playback::prerollError(GstStateChangeReturn ret) {
+    if (ret == GST_STATE_CHANGE_SUCCESS || ret == GST_STATE_CHANGE_NO_PREROLL) return {};
+    if (ret == GST_STATE_CHANGE_FAILURE) {
+        // The element that failed has posted its reason already.
+        GstMessage* message = gst_bus_timed_pop_filtered(bus_, 100 * GST_MSECOND, GST_MESSAGE_ERROR);
+        if (!message) return "GStreamer could not open it";
+        std::string text = errorText(message);
+        gst_message_unref(message);
+        return text;
+    }
+    // A file that never reaches its first picture (a demuxer waiting on data
+    // that never comes) must not hang the caller.
+    const auto deadline = std::chrono::steady_clock::now() + settings_.prerollTimeout;
+    for (;;) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= left.zero())
+            return "no first picture within " + std::to_string(settings_.prerollTimeout.count()) + " ms";
+        const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        GstMessage* message = gst_bus_timed_pop_filtered(bus_, GstClockTime(wait),
+                                                         GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE));
+        if (!message) continue;
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+            std::string text = errorText(message);
+            gst_message_unref(message);
+            return text;
+        }
+        const bool ours = GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline_);
+        gst_message_unref(message);
+        if (ours) return {};
+    }
+}
+
+void Playback::clearSlot() {
+    if (!slot_) return;
+    std::lock_guard<std::mutex> lock(slot_->mutex);
+    if (slot_->sample) gst_sample_unref(slot_->sample);
+    slot_->sample = nullptr;
+}
+
+void Playback::close() {
+    if (slot_) {
+        {
+            std::lock_guard<std::mutex> lock(slot_->mutex);
+            slot_->stopping = true;
+        }
+        slot_->changed.notify_all();
+    }
+    if (pipeline_) {
+        // Joins the streaming threads: after this no callback touches the slot.
+        gst_element_set_state(pipeline_, GST_STATE_NULL);
+        gst_object_unref(pipeline_);
+        pipeline_ = nullptr;
+    }
+    if (bus_) {
+        gst_object_unref(bus_);
+        bus_ = nullptr;
+    }
+    clearSlot();
+    pending_.clear();
+    width_ = height_ = 0;
+    duration_ = lastPosition_ = 0;
+    audioFake_ = false;
+}
+
+double Playback::duration() {
+    if (pipeline_ && duration_ <= 0) {
+        gint64 ns = 0;
+        if (gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &ns) && ns > 0) duration_ = double(ns) / GST_SECOND;
+    }
+    return duration_;
+}
+
+double Playback::position() {
+    gint64 ns = 0;
+    if (pipeline_ && gst_element_query_position(pipeline_, GST_FORMAT_TIME, &ns) && ns >= 0)
+        lastPosition_ = double(ns) / GST_SECOND;
+    return lastPosition_;
+}
+
+bool Playback::setPlaying(bool playing) {
+    if (!pipeline_) return false;
+    return gst_element_set_state(pipeline_, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED) !=
+           GST_STATE_CHANGE_FAILURE;
+}
+
+bool Playback::seek(double seconds) {
+    if (!pipeline_) return false;
+    if (seconds < 0) seconds = 0;
+    const gint64 ns = gint64(seconds * GST_SECOND);
+    if (!gst_element_seek_simple(pipeline_, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                 ns))
+        return false;
+    lastPosition_ = seconds;
+    // The flush is over when the seek returns: an end of stream still on the
+    // bus belongs to the old position and would stop a player that just
+    // rewound. Errors stay.
+    while (GstMessage* message = gst_bus_pop_filtered(bus_, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+            pending_.push_back({PlaybackEvent::Error, errorText(message)});
+        gst_message_unref(message);
+    }
+    return true;
+}
+
+void Playback::setVolume(double volume) {
+    volume_ = volume;
+    if (pipeline_) g_object_set(pipeline_, "volume", volume, nullptr);
+}
+
+double Playback::volume() const {
+    if (!pipeline_) return volume_;
+    gdouble volume = 0;
+    g_object_get(pipeline_, "volume", &volume, nullptr);
+    return volume;
+}
+
+bool Playback::takeFrame(Frame& out) {
+    GstSample* sample = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(slot_->mutex);
+        sample = std::exchange(slot_->sample, nullptr);
+    }
+    if (!sample) return false;
+    slot_->changed.notify_all();
+    return out.adopt(sample);
+}
+
+bool Playback::waitFrame(Frame& out, std::chrono::milliseconds timeout) {
+    {
+        std::unique_lock<std::mutex> lock(slot_->mutex);
+        if (!slot_->changed.wait_for(lock, timeout, [this] { return slot_->sample != nullptr; })) return false;
+    }
+    return takeFrame(out);
+}
+
+PlaybackEvent Playback::nextEvent() {
+    PlaybackEvent event;
+    if (!pending_.empty()) {
+        event = std::move(pending_.front());
+        pending_.pop_front();
+        return event;
+    }
+    if (!bus_) return event;
+    GstMessage* message = gst_bus_pop_filtered(bus_, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    if (!message) return event;
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
+        event.kind = PlaybackEvent::EndOfStream;
+    } else {
+        event.kind = PlaybackEvent::Error;
+        event.text = errorText(message);
+    }
+    gst_message_unref(message);
+    return event;
+}
+
+}  // namespace zbvideo

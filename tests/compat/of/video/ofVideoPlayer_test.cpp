@@ -1,0 +1,395 @@
+// ofVideoPlayer on real clips that ffmpeg makes when the suite starts: every
+// picture paints its frame number as a colour, so a test can tell by the
+// pixels which frame is on show.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "LogCapture.h"
+#include "ofUtils.h"
+#include "ofVideoPlayer.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+constexpr int kFrames = 50;  // 2 s at 25 frames per second
+constexpr int kLastFrame = kFrames - 1;
+
+// Frame n is painted red (n % 8) * 32 + 16, green (n / 8) * 32 + 16: levels
+// 32 apart survive lossy coding.
+const char* const kCounterSource =
+    "color=c=black:s=160x120:r=25:d=2,format=rgb24,"
+    "geq=r='mod(N\\,8)*32+16':g='floor(N/8)*32+16':b=128";
+
+int shownFrame(const ofVideoPlayer& player) {
+    const ofPixels& pixels = player.getPixels();
+    if (!pixels.isAllocated()) return -1;
+    const ofColor c = pixels.getColor(pixels.getWidth() / 2, pixels.getHeight() / 2);
+    return int(std::lround((c.r - 16) / 32.0)) + 8 * int(std::lround((c.g - 16) / 32.0));
+}
+
+// Calls update() as a main loop would until done() holds; false when the limit
+// passes first.
+bool updateUntil(ofVideoPlayer& player, const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        player.update();
+        if (done()) return true;
+        std::this_thread::sleep_for(4ms);
+    }
+    return false;
+}
+
+// Runs the update loop for a while; returns the frames that were shown.
+std::vector<int> updateFor(ofVideoPlayer& player, std::chrono::milliseconds span) {
+    std::vector<int> shown;
+    updateUntil(
+        player,
+        [&] {
+            if (player.isFrameNew()) shown.push_back(shownFrame(player));
+            return false;
+        },
+        span);
+    return shown;
+}
+
+std::size_t warningsAndWorse(const LogCapture& log) {
+    std::size_t n = 0;
+    for (const LogCapture::Entry& e : log.entries()) n += e.level >= OF_LOG_WARNING;
+    return n;
+}
+
+bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+class VideoPlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = fs::temp_directory_path() / ("zb-video-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        const std::string ffmpeg = std::string(ZB_FFMPEG) + " -nostdin -loglevel error -y ";
+        const std::string counter = "-f lavfi -i \"" + std::string(kCounterSource) + "\" ";
+        // H.264 with an AAC track (the audio has to go somewhere without a
+        // sound device), and VP8 without audio.
+        ready_ = run(ffmpeg + counter + "-f lavfi -i sine=frequency=440:duration=2 -c:v libx264 -pix_fmt yuv420p " +
+                     "-qp 10 -c:a aac -shortest " + path("count.mp4")) &&
+                 run(ffmpeg + counter + "-c:v libvpx -b:v 1M " + path("count.webm")) &&
+                 run(ffmpeg + "-f lavfi -i sine=duration=1 " + path("audio.wav"));
+        if (!ready_) return;
+
+        writeFile(dir_ / "text.mp4", "This is a text file, not a video.\n");
+        // ffmpeg writes the MP4 index at the end: the first half has none.
+        const std::string mp4 = readFile(dir_ / "count.mp4");
+        writeFile(dir_ / "truncated.mp4", mp4.substr(0, mp4.size() / 2));
+        // WebM keeps its header in front: the first 70% plays and then stops.
+        const std::string webm = readFile(dir_ / "count.webm");
+        writeFile(dir_ / "cut.webm", webm.substr(0, webm.size() * 7 / 10));
+        std::mt19937 random(7);
+        std::string noise(64 * 1024, '\0');
+        for (char& c : noise) c = char(random());
+        writeFile(dir_ / "random.mp4", noise);
+        fs::create_directories(dir_ / "folder.mp4");
+    }
+
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    void SetUp() override {
+        if (!ready_) FAIL() << "ffmpeg (" << ZB_FFMPEG << ") could not make the test clips in " << dir_;
+    }
+
+    static std::string path(const std::string& name) { return (dir_ / name).string(); }
+
+    static fs::path dir_;
+    static bool ready_;
+};
+
+fs::path VideoPlayerTest::dir_;
+bool VideoPlayerTest::ready_ = false;
+
+// ---- Playback, for both containers and codecs ------------------------------
+
+class VideoPlaybackTest : public VideoPlayerTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        VideoPlayerTest::SetUp();
+        if (HasFatalFailure()) return;
+        player.setUseTexture(false);
+        ASSERT_TRUE(player.load(path(GetParam())));
+    }
+    ofVideoPlayer player;
+};
+
+TEST_P(VideoPlaybackTest, LoadsStoppedAtTheFirstFrame) {
+    EXPECT_TRUE(player.isLoaded());
+    EXPECT_EQ(player.getWidth(), kWidth);
+    EXPECT_EQ(player.getHeight(), kHeight);
+    EXPECT_NEAR(player.getDuration(), 2.0, 0.05);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_FALSE(player.isPaused());
+    EXPECT_EQ(player.getLoopState(), OF_LOOP_NORMAL);
+    EXPECT_EQ(player.getPosition(), 0.0f);
+
+    player.update();
+    ASSERT_TRUE(player.isFrameNew());
+    EXPECT_EQ(player.getPixels().getWidth(), std::size_t(kWidth));
+    EXPECT_EQ(player.getPixels().getNumChannels(), 4u);
+    EXPECT_EQ(shownFrame(player), 0);
+    // Stopped means stopped: nothing new arrives.
+    EXPECT_TRUE(updateFor(player, 300ms).empty());
+    EXPECT_EQ(shownFrame(player), 0);
+}
+
+TEST_P(VideoPlaybackTest, PauseHoldsTheFrameAndPlayResumesFromIt) {
+    player.play();
+    EXPECT_TRUE(player.isPlaying());
+    ASSERT_TRUE(updateUntil(player, [&] { return shownFrame(player) >= 10; }));
+
+    player.setPaused(true);
+    EXPECT_TRUE(player.isPaused());
+    updateFor(player, 150ms);  // a picture on its way may still land
+    const int held = shownFrame(player);
+    ASSERT_LT(held, kLastFrame - 10);
+    for (int frame : updateFor(player, 400ms)) EXPECT_EQ(frame, held);
+    EXPECT_EQ(shownFrame(player), held);
+
+    player.setPaused(false);
+    EXPECT_FALSE(player.isPaused());
+    ASSERT_TRUE(updateUntil(player, [&] { return player.isFrameNew(); }));
+    EXPECT_GT(shownFrame(player), held);
+    EXPECT_LE(shownFrame(player), held + 5);
+}
+
+TEST_P(VideoPlaybackTest, GetPositionFollowsPlayback) {
+    player.play();
+    float last = 0;
+    int samples = 0;
+    updateUntil(player, [&] {
+        const float position = player.getPosition();
+        EXPECT_GE(position, last);
+        last = position;
+        if (player.isFrameNew()) {
+            // Within a few frames of the picture on show.
+            EXPECT_NEAR(position * player.getDuration(), shownFrame(player) / 25.0, 0.25);
+            ++samples;
+        }
+        return shownFrame(player) >= 40;
+    });
+    EXPECT_GT(samples, 10);
+    EXPECT_GT(last, 0.7f);
+    EXPECT_LT(last, 0.9f);
+}
+
+TEST_P(VideoPlaybackTest, LoopsBackToTheStartByDefault) {
+    player.play();
+    ASSERT_TRUE(updateUntil(player, [&] { return shownFrame(player) >= kLastFrame - 4; }));
+    ASSERT_TRUE(updateUntil(player, [&] { return shownFrame(player) <= 5; }));
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_FALSE(player.getIsMovieDone());
+    EXPECT_TRUE(updateUntil(player, [&] { return shownFrame(player) >= 10; }));
+}
+
+TEST_P(VideoPlaybackTest, WithoutLoopingStopsOnTheLastFrame) {
+    player.setLoopState(OF_LOOP_NONE);
+    player.play();
+    ASSERT_TRUE(updateUntil(player, [&] { return player.getIsMovieDone(); }));
+    EXPECT_FALSE(player.isPlaying());
+    updateFor(player, 100ms);
+    EXPECT_EQ(shownFrame(player), kLastFrame);
+    EXPECT_TRUE(updateFor(player, 300ms).empty());
+    EXPECT_GT(player.getPosition(), 0.95f);
+
+    // Playing again starts over.
+    player.play();
+    EXPECT_TRUE(player.isPlaying());
+    ASSERT_TRUE(updateUntil(player, [&] { return player.isFrameNew() && shownFrame(player) < 10; }));
+    EXPECT_FALSE(player.getIsMovieDone());
+}
+
+TEST_P(VideoPlaybackTest, SetPositionShowsTheFrameAtThatTime) {
+    player.update();
+    for (int frame : {37, 0, 13, kLastFrame, 25}) {
+        SCOPED_TRACE(frame);
+        const float position = (frame + 0.5f) / kFrames;  // the middle of the frame
+        player.setPosition(position);
+        ASSERT_TRUE(updateUntil(player, [&] { return player.isFrameNew(); }, 5s));
+        EXPECT_EQ(shownFrame(player), frame);
+        EXPECT_NEAR(player.getPosition(), position, 0.02);
+    }
+    // Playing goes on from there.
+    player.play();
+    ASSERT_TRUE(updateUntil(player, [&] { return player.isFrameNew(); }));
+    EXPECT_GE(shownFrame(player), 25);
+    EXPECT_LE(shownFrame(player), 30);
+}
+
+TEST_P(VideoPlaybackTest, StopReturnsToTheStart) {
+    player.play();
+    ASSERT_TRUE(updateUntil(player, [&] { return shownFrame(player) >= 10; }));
+    player.stop();
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_FALSE(player.isPaused());
+    ASSERT_TRUE(updateUntil(player, [&] { return shownFrame(player) == 0; }, 5s));
+    EXPECT_TRUE(updateFor(player, 300ms).empty());
+    EXPECT_NEAR(player.getPosition(), 0.0, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, VideoPlaybackTest, ::testing::Values("count.mp4", "count.webm"),
+                         [](const auto& info) { return std::string(info.param).substr(6); });
+
+// ---- Loading ----------------------------------------------------------------
+
+TEST_F(VideoPlayerTest, RelativePathsAreInTheDataFolder) {
+    const std::string root = ofGetDataPathRoot();
+    ofSetDataPathRoot(dir_.string());
+    ofVideoPlayer player;
+    player.setUseTexture(false);
+    EXPECT_TRUE(player.load("count.webm"));
+    ofSetDataPathRoot(root);
+    EXPECT_EQ(player.getWidth(), kWidth);
+}
+
+TEST_F(VideoPlayerTest, CloseAndReloadWhilePlaying) {
+    ofVideoPlayer player;
+    player.setUseTexture(false);
+    ASSERT_TRUE(player.load(path("count.mp4")));
+    player.play();
+    ASSERT_TRUE(updateUntil(player, [&] { return shownFrame(player) >= 5; }));
+    // Loading again closes the playing file and starts stopped.
+    ASSERT_TRUE(player.load(path("count.webm")));
+    EXPECT_FALSE(player.isPlaying());
+    player.update();
+    EXPECT_EQ(shownFrame(player), 0);
+    player.play();
+    player.close();
+    EXPECT_FALSE(player.isLoaded());
+    EXPECT_EQ(player.getWidth(), 0);
+    EXPECT_EQ(player.getPosition(), 0.0f);
+    player.update();
+    EXPECT_FALSE(player.isFrameNew());
+}
+
+TEST_F(VideoPlayerTest, BrokenFilesFailToLoadWithOneWarning) {
+    ofVideoPlayer player;
+    player.setUseTexture(false);
+    for (const char* name : {"missing.mp4", "text.mp4", "truncated.mp4", "random.mp4", "audio.wav", "folder.mp4"}) {
+        SCOPED_TRACE(name);
+        // A player that held a clip reports nothing of it afterwards.
+        ASSERT_TRUE(player.load(path("count.webm")));
+        LogCapture log;
+        EXPECT_FALSE(player.load(path(name)));
+        EXPECT_FALSE(player.isLoaded());
+        EXPECT_EQ(player.getWidth(), 0);
+        EXPECT_EQ(player.getHeight(), 0);
+        ASSERT_EQ(warningsAndWorse(log), 1u);
+        EXPECT_NE(log.entries().back().message.find(path(name)), std::string::npos)
+            << log.entries().back().message;
+
+        // Everything else on a failed player is harmless and silent.
+        player.play();
+        player.setPosition(0.5f);
+        player.setPaused(true);
+        player.setPaused(false);
+        for (int i = 0; i < 5; ++i) player.update();
+        EXPECT_FALSE(player.isFrameNew());
+        EXPECT_EQ(player.getPosition(), 0.0f);
+        EXPECT_EQ(warningsAndWorse(log), 1u);
+    }
+}
+
+TEST_F(VideoPlayerTest, ClipCutShortPlaysWhatItHasAndStops) {
+    ofVideoPlayer player;
+    player.setUseTexture(false);
+    LogCapture log;
+    ASSERT_TRUE(player.load(path("cut.webm")));
+    player.setLoopState(OF_LOOP_NONE);
+    player.play();
+    ASSERT_TRUE(updateUntil(player, [&] { return !player.isPlaying(); }));
+    EXPECT_GT(shownFrame(player), 0);
+    EXPECT_LT(shownFrame(player), kLastFrame);
+    EXPECT_LE(warningsAndWorse(log), 1u);
+}
+
+TEST_F(VideoPlayerTest, UrlLookingNamesAreOnlyFileNames) {
+    // A server that would see any attempt to fetch the URL.
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(server, 4), 0);
+    ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/count.mp4";
+
+    ofVideoPlayer player;
+    player.setUseTexture(false);
+    for (const std::string& name : {url, "file://" + path("count.mp4")}) {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        EXPECT_FALSE(player.load(name));
+        EXPECT_EQ(warningsAndWorse(log), 1u);
+    }
+    pollfd waiting{server, POLLIN, 0};
+    EXPECT_EQ(::poll(&waiting, 1, 0), 0) << "the player connected to " << url;
+    ::close(server);
+}
+
+// ---- Volume -----------------------------------------------------------------
+
+TEST_F(VideoPlayerTest, VolumeIsLimitedToZeroToOne) {
+    struct Case {
+        float given;
+        float kept;
+        bool warns;
+    };
+    const Case cases[] = {{0.5f, 0.5f, false}, {1.0f, 1.0f, false}, {0.0f, 0.0f, false},
+                          {1.5f, 1.0f, true},  {-0.2f, 0.0f, true}};
+    ofVideoPlayer player;
+    player.setUseTexture(false);
+    ASSERT_TRUE(player.load(path("count.mp4")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        LogCapture log;
+        player.setVolume(c.given);
+        EXPECT_EQ(player.getVolume(), c.kept);
+        EXPECT_EQ(log.messages(OF_LOG_WARNING).size(), c.warns ? 1u : 0u);
+    }
+    // Set before a load, it holds for the clip loaded next.
+    player.setVolume(0.25f);
+    ASSERT_TRUE(player.load(path("count.mp4")));
+    EXPECT_EQ(player.getVolume(), 0.25f);
+    player.play();
+    EXPECT_TRUE(updateUntil(player, [&] { return shownFrame(player) >= 5; }));
+}
