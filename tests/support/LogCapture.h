@@ -36,6 +36,13 @@ public:
             if (e.level == level) out.push_back(e.message);
         return out;
     }
+    // Messages at exactly this level logged under this module ("" for none).
+    std::vector<std::string> messages(ofLogLevel level, const std::string& module) const {
+        std::vector<std::string> out;
+        for (const Entry& e : channel_->entries)
+            if (e.level == level && e.module == module) out.push_back(e.message);
+        return out;
+    }
     bool contains(ofLogLevel level, const std::string& message) const {
         for (const Entry& e : channel_->entries)
             if (e.level == level && e.message == message) return true;

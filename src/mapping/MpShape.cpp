@@ -1,0 +1,89 @@
+#include "mapping/MpShape.h"
+
+#include <cmath>
+#include <vector>
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/core.hpp>
+
+#include "mapping/MpSource.h"
+
+namespace {
+
+void attach(std::shared_ptr<MpMesh>& slot, std::shared_ptr<MpMesh> mesh, MpShape* shape) {
+    if (mesh)
+        mesh->owner = shape;
+    else if (slot)
+        slot->owner = nullptr;
+    slot = std::move(mesh);
+}
+
+void release(const std::shared_ptr<MpMesh>& mesh, const MpShape* shape) {
+    if (mesh && mesh->owner == shape) mesh->owner = nullptr;
+}
+
+bool isMeshType(const std::shared_ptr<MpMesh>& mesh, const char* type) { return mesh && mesh->getType() == type; }
+
+// Which output corner each input corner lands on.
+const int* cornerOrder(int flipType) {
+    static const int none[4] = {0, 1, 2, 3};
+    static const int horizontal[4] = {1, 0, 3, 2};
+    static const int vertical[4] = {3, 2, 1, 0};
+    static const int both[4] = {2, 3, 0, 1};
+    switch (flipType) {
+        case MP_FLIP_HORIZONTAL: return horizontal;
+        case MP_FLIP_VERTICAL: return vertical;
+        case MP_FLIP_BOTH: return both;
+        default: return none;
+    }
+}
+
+}  // namespace
+
+MpShape::MpShape() = default;
+
+MpShape::~MpShape() {
+    release(input, this);
+    release(output, this);
+}
+
+void MpShape::setInput(std::shared_ptr<MpMesh> mesh) { attach(input, std::move(mesh), this); }
+void MpShape::setOutput(std::shared_ptr<MpMesh> mesh) { attach(output, std::move(mesh), this); }
+
+bool MpShape::meshesFitType() const {
+    if (type == "quad") return isMeshType(input, "rect") && isMeshType(output, "quad");
+    if (type == "triangle") return isMeshType(input, "triangle") && isMeshType(output, "triangle");
+    return false;
+}
+
+void MpShape::updateHomography() {
+    if (!isQuadType(*this) || !meshesFitType()) return;
+    std::vector<glm::vec2> in = input->getVertices();
+    std::vector<glm::vec2> out = output->getVertices();
+    if (in.size() < 4 || out.size() < 4) return;
+
+    const int* order = cornerOrder(flipType);
+    std::vector<cv::Point2f> from, to;
+    for (int i = 0; i < 4; ++i) {
+        from.emplace_back(in[i].x, in[i].y);
+        to.emplace_back(out[order[i]].x, out[order[i]].y);
+    }
+    cv::Mat h = cv::findHomography(from, to, cv::RANSAC, 5.0, cv::noArray(), 2000, 0.995);
+    if (h.empty() || h.rows != 3 || h.cols != 3) return;
+
+    // Degenerate corners can make the solver return NaN or infinity; a
+    // matrix like that would blank the shape, so keep the last good one.
+    float e[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            e[r][c] = static_cast<float>(h.at<double>(r, c));
+            if (!std::isfinite(e[r][c])) return;
+        }
+
+    // glm is column-major: homography[column][row].
+    const int slot[3] = {0, 1, 3};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) homography[slot[c]][slot[r]] = e[r][c];
+}
+
+bool isQuadType(const MpShape& shape) { return shape.type == "quad"; }

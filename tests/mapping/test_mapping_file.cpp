@@ -1,0 +1,380 @@
+// The mapping file: golden files byte for byte, the reader's defaults and
+// failures, and what it does with hand-edited files.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "LogCapture.h"
+#include "mapping/MpMapping.h"
+#include "mapping/MpMappingFile.h"
+#include "mapping/MpSource.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string fixture(const std::string& name) { return std::string(ZB_TEST_DATA_DIR) + "/" + name; }
+
+// A model and source list as the editor prepares them before a load.
+struct Loaded {
+    MpMapping mapping;
+    MpSourceList sources;
+    bool ok = false;
+
+    Loaded() { sources.addTestPatternSource(); }
+    explicit Loaded(const std::string& text) : Loaded() { ok = MpMappingFile::fromText(text, mapping, sources); }
+};
+
+// Wraps shapes, displays or sources into a whole file.
+std::string file(const std::string& sources, const std::string& displays, const std::string& shapes) {
+    return "<zobrel version=\"1.0.0\"><context><sources>" + sources + "</sources></context><mapping><displays>" +
+           displays + "</displays><shapes>" + shapes + "</shapes></mapping></zobrel>";
+}
+
+const char* const kQuadMeshes =
+    "<type>quad</type><input id=\"i\" type=\"rect\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"
+    "<output id=\"o\" type=\"quad\"><vertex x=\"0\" y=\"0\"/><vertex x=\"10\" y=\"0\"/>"
+    "<vertex x=\"10\" y=\"10\"/><vertex x=\"0\" y=\"10\"/></output>";
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("zb-mapping-file-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+}  // namespace
+
+class GoldenFile : public TempDir, public ::testing::WithParamInterface<const char*> {};
+
+// Load, save and compare bytes; then load what was saved and save again.
+TEST_P(GoldenFile, RoundTripsByteForByte) {
+    const std::string golden = readBytes(fixture(GetParam()));
+    ASSERT_FALSE(golden.empty());
+    MpMappingFile io;
+    MpMapping mapping;
+    MpSourceList sources;
+    sources.addTestPatternSource();
+    ASSERT_TRUE(io.load(fixture(GetParam()), mapping, sources));
+    const fs::path saved = dir / "saved.zbm";
+    ASSERT_TRUE(io.save(saved.string(), mapping, sources));
+    EXPECT_EQ(readBytes(saved), golden);
+
+    Loaded again(MpMappingFile::toText(mapping, sources));
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(MpMappingFile::toText(again.mapping, again.sources), MpMappingFile::toText(mapping, sources));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GoldenFile,
+                         ::testing::Values("format-example.zbm", "empty.zbm", "everything.zbm"));
+
+TEST(MappingFile, ReadsTheFormatExampleIntoTheModel) {
+    MpMapping mapping;
+    MpSourceList sources;
+    sources.addTestPatternSource();
+    ASSERT_TRUE(MpMappingFile().load(fixture("format-example.zbm"), mapping, sources));
+
+    ASSERT_EQ(sources.sources.size(), 2u);
+    auto video = std::dynamic_pointer_cast<MpSourceVideo>(sources.sources[1]);
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->id, "s1");
+    EXPECT_EQ(video->path, "D:\\shows\\loop.mp4");
+
+    ASSERT_EQ(mapping.displays.size(), 1u);
+    const MpDisplay& d = *mapping.displays[0];
+    EXPECT_EQ(d.id, "d1");
+    EXPECT_EQ(d.label, "Left");
+    EXPECT_EQ(d.width, 800);
+    EXPECT_EQ(d.height, 480);
+
+    ASSERT_EQ(mapping.shapes.size(), 1u);
+    const MpShape& s = *mapping.shapes[0];
+    EXPECT_EQ(s.id, "q1");
+    EXPECT_EQ(s.label, "Wall");
+    EXPECT_EQ(s.type, "quad");
+    EXPECT_EQ(s.source, video);
+    EXPECT_FALSE(s.softEdge);
+    EXPECT_EQ(mapping.getMesh("m1"), s.input);
+    EXPECT_EQ(mapping.getMesh("m2"), s.output);
+    EXPECT_EQ(s.input->owner, &s);
+    // The homography is computed while reading: rect 40,40 800x480 onto 30,30..830,510.
+    glm::vec4 corner = s.getHomography() * glm::vec4(840, 520, 0, 1);
+    EXPECT_NEAR(corner.x / corner.w, 830, 1e-3);
+    EXPECT_NEAR(corner.y / corner.w, 510, 1e-3);
+}
+
+TEST(MappingFile, TestPatternIsReferencedButNeverWritten) {
+    Loaded l;
+    auto* shape = new MpShape();
+    shape->type = "quad";
+    shape->id = "q";
+    shape->source = l.sources.findById("internal-pattern");
+    shape->setInput(std::make_shared<MpRect>());
+    shape->setOutput(std::make_shared<MpQuad>());
+    l.mapping.addShape(shape);
+    auto* bare = new MpShape();
+    bare->type = "triangle";
+    bare->id = "t";
+    l.mapping.addShape(bare);
+    std::string text = MpMappingFile::toText(l.mapping, l.sources);
+    EXPECT_EQ(text.find("<source "), std::string::npos);
+    EXPECT_NE(text.find("<shape id=\"q\" src=\"internal-pattern\""), std::string::npos);
+    EXPECT_NE(text.find("<shape id=\"t\" label=\"\">"), std::string::npos);  // no src without a source
+
+    Loaded back(text);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.mapping.shapes[0]->source, back.sources.sources[0]);
+    EXPECT_FALSE(back.mapping.shapes[1]->source);
+}
+
+// Each row: a file, whether load succeeds, and the warnings it logs.
+struct ReaderCase {
+    const char* name;
+    std::string text;
+    bool ok;
+    std::vector<std::string> warnings;
+};
+
+class Reader : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(Reader, ResultAndMessages) {
+    const ReaderCase& c = GetParam();
+    LogCapture log;
+    Loaded l(c.text);
+    EXPECT_EQ(l.ok, c.ok);
+    EXPECT_EQ(log.messages(OF_LOG_WARNING, ""), c.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Reader,
+    ::testing::Values(
+        ReaderCase{"Empty", "", false, {"Cannot load setting xml"}},
+        ReaderCase{"NotXml", "<zobrel><context>", false, {"Cannot load setting xml"}},
+        ReaderCase{"OtherRoot", "<mapping/>", false, {}},
+        ReaderCase{"NoContext", "<zobrel><mapping/></zobrel>", false, {}},
+        ReaderCase{"NoMapping", "<zobrel><context><sources/></context></zobrel>", false, {}},
+        ReaderCase{"AnyVersion", "<zobrel version=\"2.0\">" + file("", "", "").substr(24), true, {}},
+        ReaderCase{"NoVersion", "<zobrel>" + file("", "", "").substr(24), true, {}},
+        ReaderCase{"NoLists",
+                   "<zobrel><context/><mapping/></zobrel>",
+                   true,
+                   {"mapping file has no sources: read as empty", "mapping file has no displays: read as empty",
+                    "mapping file has no shapes: read as empty"}},
+        ReaderCase{"UnknownSourceType",
+                   file("<source id=\"a\" type=\"Image\" path=\"x\"/><source id=\"b\" type=\"ndi\"/>"
+                        "<source id=\"c\" type=\"spout\" name=\"n\"/>",
+                        "", ""),
+                   true,
+                   {"cannot create source:index=0", "cannot create source:index=1"}},
+        ReaderCase{"UnknownMeshType",
+                   file("", "",
+                        "<shape id=\"s\"><type>quad</type><input id=\"i\" type=\"circle\"/>"
+                        "<output id=\"o\" type=\"quad\"/></shape>"),
+                   true,
+                   {"invalid shape type:circle",
+                    "shape s () of type \"quad\" has meshes that do not fit its type: it is kept but not drawn"}},
+        ReaderCase{"MissingMesh",
+                   file("", "", "<shape id=\"s\" label=\"L\"><type>triangle</type></shape>"),
+                   true,
+                   {"invalid shape type:", "invalid shape type:",
+                    "shape s (L) of type \"triangle\" has meshes that do not fit its type: it is kept but not drawn"}},
+        ReaderCase{"BomBeforeRoot", "\xEF\xBB\xBF" + file("", "", ""), true, {}},
+        ReaderCase{"BomOnly", "\xEF\xBB\xBF", false, {"Cannot load setting xml"}},
+        ReaderCase{"BomAndBracket", "\xEF\xBB\xBF<", false, {"Cannot load setting xml"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(MappingFile, DefaultsOfMissingAndMalformedValues) {
+    LogCapture log;
+    Loaded l(file("<source type=\"video\"/>",
+                  "<display id=\"d0\"/><display id=\"d1\" width=\"abc\" height=\"640.5\" x=\" 12\" y=\"+3\""
+                  " index=\"99999999999\"/>",
+                  std::string("<shape id=\"a\"><type>quad</type><flipType>x</flipType><softEdge/>") + kQuadMeshes +
+                      "</shape>"
+                      "<shape id=\"b\"><flipType>2</flipType><softEdge topWidth=\"0.25\" leftValue=\"nan\""
+                      " rightWidth=\"inf\"/>"
+                      "<input id=\"r\" type=\"rect\" x=\"1e999\"/>"
+                      "<output id=\"t\" type=\"quad\"><vertex x=\"1\" y=\"2\"/><vertex/></output></shape>"));
+    ASSERT_TRUE(l.ok);
+
+    auto source = std::dynamic_pointer_cast<MpSourceVideo>(l.sources.sources.at(1));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->id, "");
+    EXPECT_EQ(source->path, "");
+
+    const MpDisplay& plain = *l.mapping.displays.at(0);
+    EXPECT_EQ(plain.index, 0);
+    EXPECT_EQ(plain.x, 0);
+    EXPECT_EQ(plain.y, 0);
+    EXPECT_EQ(plain.width, 800);
+    EXPECT_EQ(plain.height, 480);
+    EXPECT_EQ(plain.label, "");
+    const MpDisplay& odd = *l.mapping.displays.at(1);
+    EXPECT_EQ(odd.width, 800);   // not a number
+    EXPECT_EQ(odd.height, 640);  // read up to the point
+    EXPECT_EQ(odd.x, 12);
+    EXPECT_EQ(odd.y, 3);
+    EXPECT_EQ(odd.index, 0);  // out of range reads as missing, never wrapped
+
+    const MpShape& a = *l.mapping.shapes.at(0);
+    EXPECT_EQ(a.flipType, 0);
+    EXPECT_TRUE(a.softEdge);
+    EXPECT_EQ(a.topWidth + a.topValue + a.leftWidth + a.leftValue, 0.0);
+    EXPECT_EQ(a.source, source);  // no src is looked up as "", the id of the source without one
+
+    const MpShape& b = *l.mapping.shapes.at(1);
+    EXPECT_EQ(b.type, "");
+    EXPECT_EQ(b.flipType, 2);
+    EXPECT_DOUBLE_EQ(b.topWidth, 0.25);
+    EXPECT_EQ(b.leftValue, 0.0);   // not finite: the default
+    EXPECT_EQ(b.rightWidth, 0.0);
+    auto rect = std::static_pointer_cast<MpRect>(b.input);
+    EXPECT_EQ(rect->getVertices(), (std::vector<glm::vec2>{{0, 0}, {0, 0}, {0, 0}, {0, 0}}));
+    // Two vertices found: the other corners keep their defaults.
+    EXPECT_EQ(b.output->getVertices(), (std::vector<glm::vec2>{{1, 2}, {0, 0}, {830, 510}, {30, 510}}));
+}
+
+TEST(MappingFile, ExtraVerticesAreIgnored) {
+    Loaded l(file("", "",
+                  "<shape id=\"t\"><type>triangle</type>"
+                  "<input id=\"i\" type=\"triangle\"><vertex x=\"1\"/><vertex x=\"2\"/><vertex x=\"3\"/>"
+                  "<vertex x=\"4\"/></input>"
+                  "<output id=\"o\" type=\"quad\"><vertex x=\"1\"/><vertex x=\"2\"/><vertex x=\"3\"/>"
+                  "<vertex x=\"4\"/><vertex x=\"5\"/></output></shape>"));
+    ASSERT_TRUE(l.ok);
+    const MpShape& t = *l.mapping.shapes.at(0);
+    EXPECT_EQ(t.input->getVertices(), (std::vector<glm::vec2>{{1, 0}, {2, 0}, {3, 0}}));
+    EXPECT_EQ(t.output->getVertices(), (std::vector<glm::vec2>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
+    EXPECT_FALSE(t.meshesFitType());  // a triangle with a quad output: kept as read
+    std::string text = MpMappingFile::toText(l.mapping, l.sources);
+    EXPECT_NE(text.find("<output id=\"o\" type=\"quad\">"), std::string::npos);
+}
+
+TEST(MappingFile, MissingAndRepeatedIdsGetFreshOnes) {
+    LogCapture log;
+    Loaded l(file("<source id=\"x\" type=\"spout\" name=\"a\"/><source id=\"x\" type=\"spout\" name=\"b\"/>",
+                  "<display id=\"d\"/><display id=\"d\"/><display/>",
+                  std::string("<shape id=\"s\">") + kQuadMeshes + "</shape><shape id=\"s\">" + kQuadMeshes +
+                      "</shape><shape><type>triangle</type><input type=\"triangle\"/>"
+                      "<output id=\"\" type=\"triangle\"/></shape>"));
+    ASSERT_TRUE(l.ok);
+    // Sources keep their ids: shapes refer to them.
+    EXPECT_EQ(l.sources.sources[1]->id, "x");
+    EXPECT_EQ(l.sources.sources[2]->id, "x");
+
+    std::set<std::string> displayIds, shapeIds, meshIds;
+    for (const auto& d : l.mapping.displays) displayIds.insert(d->id);
+    for (const auto& s : l.mapping.shapes) {
+        shapeIds.insert(s->id);
+        meshIds.insert(s->input->id);
+        meshIds.insert(s->output->id);
+    }
+    EXPECT_EQ(displayIds.size(), 3u);
+    EXPECT_EQ(shapeIds.size(), 3u);
+    EXPECT_EQ(meshIds.size(), 6u);
+    EXPECT_EQ(l.mapping.displays[0]->id, "d");
+    EXPECT_EQ(l.mapping.shapes[0]->id, "s");
+    EXPECT_EQ(l.mapping.shapes[0]->input->id, "i");
+    EXPECT_EQ(l.mapping.meshesById.size(), 6u);
+    EXPECT_EQ(l.mapping.shapesById.size(), 3u);
+    EXPECT_EQ(l.mapping.displaysById.size(), 3u);
+
+    auto warnings = log.messages(OF_LOG_WARNING, "");
+    ASSERT_EQ(warnings.size(), 8u);  // display x2, shape x2, mesh: i, o twice, and two without
+    EXPECT_EQ(warnings[0].rfind("display id d is used twice: given the id ", 0), 0u) << warnings[0];
+    EXPECT_EQ(warnings[1].rfind("display without id: given the id ", 0), 0u) << warnings[1];
+}
+
+TEST(MappingFile, TextValuesSurviveARoundTrip) {
+    const std::string labels[] = {"a & b < c > d", "say \"hi\"", "it's", "two\nlines", "tab\there",
+                                  "Bühne 映像 🎥", "&#x41; stays as typed", ""};
+    Loaded l;
+    for (const std::string& label : labels) {
+        auto* d = new MpDisplay(0, 0, 1, 1);
+        d->label = label;
+        l.mapping.addDisplay(d);
+    }
+    l.sources.add(new MpSourceImage("i", "/media/ünïcode & <odd> \"name\".png"));
+    Loaded back(MpMappingFile::toText(l.mapping, l.sources));
+    ASSERT_TRUE(back.ok);
+    ASSERT_EQ(back.mapping.displays.size(), std::size(labels));
+    for (size_t i = 0; i < std::size(labels); ++i) EXPECT_EQ(back.mapping.displays[i]->label, labels[i]);
+    EXPECT_EQ(std::static_pointer_cast<MpSourceImage>(back.sources.sources[1])->path,
+              "/media/ünïcode & <odd> \"name\".png");
+}
+
+TEST(MappingFile, NumbersAreWrittenAndReadInTheCLocale) {
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "locales-all provides de_DE.UTF-8";
+    Loaded l(file("", "", std::string("<shape id=\"s\"><type>quad</type><softEdge topValue=\"0.5\"/>") +
+                              kQuadMeshes + "</shape>"));
+    ASSERT_TRUE(l.ok);
+    EXPECT_DOUBLE_EQ(l.mapping.shapes[0]->topValue, 0.5);
+    std::static_pointer_cast<MpRect>(l.mapping.shapes[0]->input)->setRect(0.2f, 1.5f, 830, 0);
+    std::string text = MpMappingFile::toText(l.mapping, l.sources);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_NE(text.find("x=\"0.200000003\" y=\"1.500000000\" width=\"830.000000000\" height=\"0.000000000\""),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("topValue=\"0.500000000\""), std::string::npos);
+}
+
+TEST(MappingFile, FloatsReadBackExactlyFrom1Over64Up) {
+    Loaded l(file("", "", std::string("<shape id=\"s\">") + kQuadMeshes + "</shape>"));
+    auto rect = std::static_pointer_cast<MpRect>(l.mapping.shapes.at(0)->input);
+    const float values[] = {0.2f, 0.015625f, 1.0f / 3.0f, 1919.999f, -0.7f, 123456.79f};
+    for (float v : values) {
+        rect->setRect(v, -v, v * 3, 0);
+        Loaded back(MpMappingFile::toText(l.mapping, l.sources));
+        auto r = std::static_pointer_cast<MpRect>(back.mapping.shapes.at(0)->input);
+        EXPECT_EQ(r->x, v);
+        EXPECT_EQ(r->y, -v);
+        EXPECT_EQ(r->width, v * 3);
+    }
+}
+
+TEST_F(TempDir, LoadFailuresAppendNothing) {
+    struct Case {
+        fs::path path;
+        std::string warning;
+    };
+    std::ofstream(dir / "empty.zbm").close();
+    const Case cases[] = {
+        {dir / "absent.zbm", "Cannot load " + (dir / "absent.zbm").string()},
+        {dir, "Cannot load " + dir.string()},
+        {dir / "empty.zbm", "Cannot load setting xml"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        MpMapping mapping;
+        MpSourceList sources;
+        EXPECT_FALSE(MpMappingFile().load(c.path.string(), mapping, sources));
+        EXPECT_EQ(log.messages(OF_LOG_WARNING, ""), std::vector<std::string>{c.warning});
+        EXPECT_TRUE(mapping.shapes.empty() && mapping.displays.empty() && sources.sources.empty());
+    }
+    // A missing mapping element keeps the sources read before it.
+    MpMapping mapping;
+    MpSourceList sources;
+    EXPECT_FALSE(MpMappingFile::fromText("<zobrel><context><sources><source id=\"a\" type=\"spout\"/></sources>"
+                                         "</context></zobrel>",
+                                         mapping, sources));
+    EXPECT_EQ(sources.sources.size(), 1u);
+}
+
+TEST_F(TempDir, SavingIntoAMissingFolderFailsAndLeavesNothing) {
+    Loaded l;
+    EXPECT_FALSE(MpMappingFile().save((dir / "no" / "such.zbm").string(), l.mapping, l.sources));
+    EXPECT_FALSE(fs::exists(dir / "no"));
+}
