@@ -12,6 +12,14 @@ if(ZB_SANITIZE)
   target_link_options(zb_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Fuzzing instruments every library for coverage; the fuzz targets add the
+# libFuzzer driver themselves.
+if(ZB_FUZZ)
+  target_compile_options(zb_sanitizers INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(zb_sanitizers INTERFACE -fsanitize=address,undefined)
+endif()
+
 add_library(zb_options INTERFACE)
 target_link_libraries(zb_options INTERFACE zb_warnings zb_sanitizers)
 
