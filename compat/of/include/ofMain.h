@@ -1,0 +1,22 @@
+// ofMain: every header of this library in one include, as openFrameworks
+// programs expect, plus glm for the vector and matrix types.
+//
+// One line per header, grouped by the part of the library that owns it; each
+// part adds its own lines to its group.
+#pragma once
+
+#include <glm/glm.hpp>
+
+// Core: events, logging, utilities, paths, colours, pixels, images.
+#include "ofColor.h"
+#include "ofEvents.h"
+#include "ofFileUtils.h"
+#include "ofImage.h"
+#include "ofLog.h"
+#include "ofPixels.h"
+#include "ofSystemUtils.h"
+#include "ofUtils.h"
+
+// GL: windows, main loop, renderer, textures, framebuffers, shaders, meshes.
+
+// Video.
