@@ -1,0 +1,98 @@
+// Runs zb-spout-sender in a child process for the spout tests, and the
+// bounded waits that go with it.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SpoutShm.h"
+
+extern char** environ;
+
+// Polls until pred() holds or the deadline passes; returns pred()'s last value.
+template <class Pred>
+bool waitFor(Pred pred, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return pred();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+inline bool isListed(const std::string& name) {
+    const std::vector<spoutshm::SenderInfo> senders = spoutshm::listSenders();
+    return std::any_of(senders.begin(), senders.end(), [&](const spoutshm::SenderInfo& s) { return s.name == name; });
+}
+
+// A name no other test process uses at the same time.
+inline std::string uniqueName(const std::string& what) {
+    static int counter = 0;
+    return "zb-test " + what + " " + std::to_string(getpid()) + "-" + std::to_string(++counter);
+}
+
+class SenderProcess {
+public:
+    // Starts the tool with these arguments (its stdout discarded).
+    explicit SenderProcess(const std::vector<std::string>& args) {
+        std::vector<std::string> all{ZB_SPOUT_SENDER};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    // Starts `--name name --size WxH` plus extra arguments, and waits until it is listed.
+    static SenderProcess started(const std::string& name, const std::string& size,
+                                 std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"--name", name, "--size", size};
+        args.insert(args.end(), extra.begin(), extra.end());
+        SenderProcess p(args);
+        p.listed_ = p.pid_ > 0 && waitFor([&] { return isListed(name) || !p.running(); }) && p.running();
+        return p;
+    }
+    SenderProcess(SenderProcess&& o) noexcept : pid_(o.pid_), status_(o.status_), listed_(o.listed_) { o.pid_ = -1; }
+    ~SenderProcess() { stop(SIGTERM); }
+
+    pid_t pid() const { return pid_; }
+    bool listed() const { return listed_; }
+    bool running() {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+        status_ = status;
+        pid_ = -1;
+        return false;
+    }
+
+    // Signals the child and reaps it (SIGKILL after 10 s); its wait status.
+    int stop(int sig) {
+        if (!running()) return status_;
+        kill(pid_, sig);
+        if (!waitFor([&] { return !running(); }))
+            if (pid_ > 0) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status_, 0);
+                pid_ = -1;
+            }
+        return status_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+    bool listed_ = false;
+};
