@@ -1,0 +1,285 @@
+#include "ofxXmlSettings.h"
+
+#include <tinyxml.h>
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "ofLog.h"
+
+namespace {
+
+// TinyXML trusts the length that a UTF-8 lead byte announces and can step up
+// to three bytes past the terminator of a text that ends inside a sequence
+// (it switches to UTF-8 on a byte-order mark, and we always ask for UTF-8).
+// These extra NULs give it something harmless to read there.
+constexpr std::size_t kParsePadding = 4;
+
+const char* const kModule = "ofxXmlSettings";
+
+// White space as the C locale knows it; isspace would follow the process
+// locale.
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Where from_chars should start: after leading white space and a '+' that
+// signs the number ("+-3" stays unreadable, as it would for strtol).
+const char* numberStart(const char* p, const char* end) {
+    while (p != end && isSpace(*p)) ++p;
+    if (p != end && *p == '+' && end - p > 1 && p[1] != '-') ++p;
+    return p;
+}
+
+// from_chars never consults the locale, unlike strtol, strtod and streams.
+int readInt(const std::string* text, int defaultValue) {
+    if (!text) return defaultValue;
+    const char* end = text->data() + text->size();
+    int value = 0;
+    const std::from_chars_result r = std::from_chars(numberStart(text->data(), end), end, value);
+    return r.ec == std::errc() ? value : defaultValue;
+}
+
+double readDouble(const std::string* text, double defaultValue) {
+    if (!text) return defaultValue;
+    const char* end = text->data() + text->size();
+    double value = 0;
+    const std::from_chars_result r = std::from_chars(numberStart(text->data(), end), end, value);
+    // Out of range is reported for overflow and for underflow alike.
+    if (r.ec != std::errc() || !std::isfinite(value)) return defaultValue;
+    return value;
+}
+
+std::string writeInt(int value) {
+    char buffer[16];
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, r.ptr);
+}
+
+std::string writeDouble(double value) {
+    // The largest double has 309 integer digits; add sign, point and decimals.
+    char buffer[352];
+    const std::to_chars_result r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 9);
+    return std::string(buffer, r.ptr);
+}
+
+// Position of element among the children of its parent that share its name.
+int indexAmongNamesakes(const TiXmlElement* element) {
+    int index = 0;
+    for (const TiXmlElement* e = element->Parent()->FirstChildElement(element->ValueStr()); e && e != element;
+         e = e->NextSiblingElement(element->ValueStr()))
+        ++index;
+    return index;
+}
+
+TiXmlText* firstText(TiXmlElement* element) {
+    for (TiXmlNode* node = element->FirstChild(); node; node = node->NextSibling())
+        if (TiXmlText* t = node->ToText()) return t;
+    return nullptr;
+}
+
+}  // namespace
+
+ofxXmlSettings::ofxXmlSettings() : doc_(std::make_unique<TiXmlDocument>()) {}
+
+ofxXmlSettings::~ofxXmlSettings() = default;
+
+bool ofxXmlSettings::loadFromBuffer(std::string buffer) {
+    clear();
+    buffer.append(kParsePadding, '\0');
+    doc_->Parse(buffer.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (doc_->Error()) {
+        ofLogWarning(kModule) << "loadFromBuffer(): " << doc_->ErrorDesc() << " (line " << doc_->ErrorRow()
+                              << ", column " << doc_->ErrorCol() << ")";
+        clear();
+        return false;
+    }
+    // TinyXML accepts a lone "<" or a comment as a document; XML needs an element.
+    if (!doc_->RootElement()) {
+        ofLogWarning(kModule) << "loadFromBuffer(): the text holds no element";
+        clear();
+        return false;
+    }
+    return true;
+}
+
+void ofxXmlSettings::copyXmlToString(std::string& str) {
+    TiXmlPrinter printer;
+    printer.SetIndent("    ");
+    printer.SetLineBreak("\n");
+    doc_->Accept(&printer);
+    str = printer.Str();
+}
+
+void ofxXmlSettings::clear() {
+    stack_.clear();
+    doc_ = std::make_unique<TiXmlDocument>();
+}
+
+bool ofxXmlSettings::pushTag(const std::string& tag, int which) {
+    TiXmlElement* element = child(tag, which);
+    if (!element) {
+        ofLogError(kModule) << "pushTag(): tag \"" << tag << "\" #" << which << " not found";
+        return false;
+    }
+    stack_.push_back(element);
+    return true;
+}
+
+int ofxXmlSettings::popTag() {
+    if (!stack_.empty()) stack_.pop_back();
+    return getPushLevel();
+}
+
+int ofxXmlSettings::getPushLevel() {
+    return static_cast<int>(stack_.size());
+}
+
+int ofxXmlSettings::getNumTags(const std::string& tag) {
+    int count = 0;
+    for (const TiXmlElement* e = current()->FirstChildElement(tag); e; e = e->NextSiblingElement(tag))
+        ++count;
+    return count;
+}
+
+bool ofxXmlSettings::tagExists(const std::string& tag, int which) {
+    return child(tag, which) != nullptr;
+}
+
+int ofxXmlSettings::getValue(const std::string& tag, int defaultValue, int which) {
+    return readInt(text(tag, which), defaultValue);
+}
+
+double ofxXmlSettings::getValue(const std::string& tag, double defaultValue, int which) {
+    return readDouble(text(tag, which), defaultValue);
+}
+
+std::string ofxXmlSettings::getValue(const std::string& tag, const std::string& defaultValue, int which) {
+    const std::string* t = text(tag, which);
+    return t ? *t : defaultValue;
+}
+
+std::string ofxXmlSettings::getValue(const std::string& tag, const char* defaultValue, int which) {
+    return getValue(tag, std::string(defaultValue ? defaultValue : ""), which);
+}
+
+int ofxXmlSettings::setValue(const std::string& tag, int value, int which) {
+    return writeText(tag, writeInt(value), which);
+}
+
+int ofxXmlSettings::setValue(const std::string& tag, double value, int which) {
+    return writeText(tag, writeDouble(value), which);
+}
+
+int ofxXmlSettings::setValue(const std::string& tag, const std::string& value, int which) {
+    return writeText(tag, value, which);
+}
+
+int ofxXmlSettings::addValue(const std::string& tag, int value) {
+    return appendText(tag, writeInt(value));
+}
+
+int ofxXmlSettings::addValue(const std::string& tag, double value) {
+    return appendText(tag, writeDouble(value));
+}
+
+int ofxXmlSettings::addValue(const std::string& tag, const std::string& value) {
+    return appendText(tag, value);
+}
+
+int ofxXmlSettings::addTag(const std::string& tag) {
+    return appendText(tag, std::string());
+}
+
+int ofxXmlSettings::getAttribute(const std::string& tag, const std::string& attribute, int defaultValue,
+                                 int which) {
+    return readInt(attributeText(tag, attribute, which), defaultValue);
+}
+
+double ofxXmlSettings::getAttribute(const std::string& tag, const std::string& attribute, double defaultValue,
+                                    int which) {
+    return readDouble(attributeText(tag, attribute, which), defaultValue);
+}
+
+std::string ofxXmlSettings::getAttribute(const std::string& tag, const std::string& attribute,
+                                         const std::string& defaultValue, int which) {
+    const std::string* t = attributeText(tag, attribute, which);
+    return t ? *t : defaultValue;
+}
+
+std::string ofxXmlSettings::getAttribute(const std::string& tag, const std::string& attribute,
+                                         const char* defaultValue, int which) {
+    return getAttribute(tag, attribute, std::string(defaultValue ? defaultValue : ""), which);
+}
+
+int ofxXmlSettings::setAttribute(const std::string& tag, const std::string& attribute, int value, int which) {
+    return writeAttribute(tag, attribute, writeInt(value), which);
+}
+
+int ofxXmlSettings::setAttribute(const std::string& tag, const std::string& attribute, double value,
+                                 int which) {
+    return writeAttribute(tag, attribute, writeDouble(value), which);
+}
+
+int ofxXmlSettings::setAttribute(const std::string& tag, const std::string& attribute,
+                                 const std::string& value, int which) {
+    return writeAttribute(tag, attribute, value, which);
+}
+
+TiXmlNode* ofxXmlSettings::current() const {
+    if (stack_.empty()) return doc_.get();
+    return stack_.back();
+}
+
+TiXmlElement* ofxXmlSettings::child(const std::string& tag, int which) const {
+    if (which < 0) return nullptr;
+    TiXmlElement* e = current()->FirstChildElement(tag);
+    for (; e && which > 0; --which) e = e->NextSiblingElement(tag);
+    return e;
+}
+
+const std::string* ofxXmlSettings::text(const std::string& tag, int which) const {
+    TiXmlElement* element = child(tag, which);
+    if (!element) return nullptr;
+    // addTag leaves an empty text child that a parsed "<a></a>" lacks; both
+    // must read alike.
+    const TiXmlText* t = firstText(element);
+    if (!t || t->ValueStr().empty()) return nullptr;
+    return &t->ValueStr();
+}
+
+const std::string* ofxXmlSettings::attributeText(const std::string& tag, const std::string& attribute,
+                                                 int which) const {
+    const TiXmlElement* element = child(tag, which);
+    return element ? element->Attribute(attribute) : nullptr;
+}
+
+int ofxXmlSettings::writeText(const std::string& tag, const std::string& text, int which) {
+    TiXmlElement* element = child(tag, which);
+    if (!element) return appendText(tag, text);
+    if (TiXmlText* t = firstText(element))
+        t->SetValue(text);
+    else if (element->FirstChild())
+        element->InsertBeforeChild(element->FirstChild(), TiXmlText(text));
+    else
+        element->LinkEndChild(new TiXmlText(text));
+    return indexAmongNamesakes(element);
+}
+
+int ofxXmlSettings::appendText(const std::string& tag, const std::string& text) {
+    auto* element = new TiXmlElement(tag);
+    element->LinkEndChild(new TiXmlText(text));
+    current()->LinkEndChild(element);
+    return indexAmongNamesakes(element);
+}
+
+int ofxXmlSettings::writeAttribute(const std::string& tag, const std::string& attribute,
+                                   const std::string& text, int which) {
+    TiXmlElement* element = child(tag, which);
+    if (!element) element = child(tag, addTag(tag));
+    // Always as text: TinyXML's numeric setters format with the process locale.
+    element->SetAttribute(attribute, text);
+    return indexAmongNamesakes(element);
+}
