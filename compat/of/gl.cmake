@@ -1,1 +1,24 @@
 # Windows, main loop, renderer, textures, framebuffers, shaders, meshes.
+# Only the programmable GL 3.2 core renderer exists; GLFW gives the windows
+# and contexts, GLEW loads the entry points.
+find_package(OpenGL REQUIRED)
+find_package(GLEW REQUIRED)
+find_package(glfw3 REQUIRED)
+find_package(glm REQUIRED)
+
+target_sources(of PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/src/gl/glContext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofMatrixStack.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofGLProgrammableRenderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofGraphics.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofMesh.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofTexture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofShader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofFbo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofCoreEvents.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofAppGLFWWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofMainLoop.cpp
+)
+
+# GLEW and glm appear in the public headers (GL enums and types, glm::vec3).
+target_link_libraries(of PUBLIC GLEW::GLEW OpenGL::GL glm::glm PRIVATE glfw)

@@ -18,5 +18,20 @@
 #include "ofUtils.h"
 
 // GL: windows, main loop, renderer, textures, framebuffers, shaders, meshes.
+#include "ofAppBaseWindow.h"
+#include "ofAppGLFWWindow.h"
+#include "ofAppRunner.h"
+#include "ofBaseApp.h"
+#include "ofCoreEvents.h"
+#include "ofFbo.h"
+#include "ofGLProgrammableRenderer.h"
+#include "ofGLUtils.h"
+#include "ofGraphics.h"
+#include "ofMainLoop.h"
+#include "ofMatrixStack.h"
+#include "ofMesh.h"
+#include "ofShader.h"
+#include "ofTexture.h"
+#include "ofWindowSettings.h"
 
 // Video.

@@ -1,0 +1,132 @@
+// ofAppGLFWWindow: a window with an OpenGL 3.2 core context, on GLFW.
+//
+// Provides:
+//   setup(ofGLFWWindowSettings) -> bool, everything of ofAppBaseWindow,
+//   getGLFWWindow(), and (static) the input queue the main loop delivers
+// Leaves out: GLFW full-screen mode (monitor-owning windows), multi-monitor
+//   full screen, cursor modes, joysticks, char and touch events.
+//
+// Creation (normally through ofCreateWindow): the window is created hidden,
+// placed, then shown if `visible`. In full screen it is undecorated and
+// covers its monitor in the monitor's current video mode; the mode is never
+// changed. shareContextWith makes the new context share textures, buffers,
+// renderbuffers and shaders with that window's; framebuffer and vertex-array
+// objects stay per context (the renderer and ofFbo make their own).
+//
+// Failure: setup returns false after one warning that names the window and
+// the reason (GLFW's message) and leaves nothing behind. A size of 0, no GL
+// 3.2 core context and no usable pixel format all end there; a window that
+// asked for multisampling and cannot be created is first tried once more
+// without it (with a warning). ofCreateWindow then returns null: callers
+// check, and skip the window.
+//
+// Input: GLFW forbids creating or destroying windows inside its callbacks,
+// yet handlers of key events open windows and dialogs. So the callbacks only
+// queue what happened; after glfwPollEvents returns, the main loop delivers
+// the queue in arrival order, each event with its own window made current.
+// A close request of the user (close button, window manager) arrives the same
+// way: the main loop notifies exit on that window, then sets its close flag.
+//
+// Vertical sync is on for the first window created while no other exists
+// and off for the others, so that several windows do not each wait for a
+// vertical blank in every pass of the loop.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ofAppBaseWindow.h"
+#include "ofCoreEvents.h"
+#include "ofWindowSettings.h"
+
+struct GLFWwindow;
+struct GLFWmonitor;
+class ofGLProgrammableRenderer;
+namespace ofgl {
+struct Context;
+}
+
+class ofAppGLFWWindow : public ofAppBaseWindow {
+public:
+    ofAppGLFWWindow();
+    ~ofAppGLFWWindow() override;  // closes
+    ofAppGLFWWindow(const ofAppGLFWWindow&) = delete;
+    ofAppGLFWWindow& operator=(const ofAppGLFWWindow&) = delete;
+
+    // Creates the window and leaves its context current. See above.
+    bool setup(const ofGLFWWindowSettings& settings);
+
+    ofCoreEvents& events() override { return events_; }
+    std::shared_ptr<ofGLProgrammableRenderer>& renderer() override { return renderer_; }
+    void makeCurrent() override;
+    void update() override;
+    void draw() override;
+    void swapBuffers() override;
+
+    bool getWindowShouldClose() override { return shouldClose_; }
+    void setWindowShouldClose() override { shouldClose_ = true; }
+    void close() override;
+    bool isClosed() const override { return window_ == nullptr; }
+
+    int getWidth() override;
+    int getHeight() override;
+    glm::vec2 getWindowPosition() override;
+    glm::vec2 getScreenSize() override;
+    ofWindowMode getWindowMode() override { return mode_; }
+
+    void setWindowTitle(const std::string& title) override;
+    void setWindowPosition(int x, int y) override;
+    void setWindowShape(int w, int h) override;
+    void setVerticalSync(bool enabled) override;
+
+    void* getWindowContext() override { return window_; }
+    GLFWwindow* getGLFWWindow() { return window_; }
+
+    // One queued input event; see above.
+    struct QueuedEvent {
+        enum Kind { Key, Mouse, Resize, Drop, CloseRequest };
+        ofAppGLFWWindow* window = nullptr;
+        Kind kind = Key;
+        ofKeyEventArgs key;
+        ofMouseEventArgs mouse;
+        ofResizeEventArgs resize;
+        ofDragInfo drop;
+        bool awaitsChar = false;  // a printable key whose character may follow
+    };
+    // Takes everything queued so far, oldest first. For the main loop.
+    static std::vector<QueuedEvent> takeQueuedEvents();
+    // Notifies the event on this window's events (not close requests).
+    void deliver(QueuedEvent& event);
+
+private:
+    static void onKey(GLFWwindow* w, int key, int scancode, int action, int mods);
+    static void onChar(GLFWwindow* w, unsigned int codepoint);
+    static void onCursorPos(GLFWwindow* w, double x, double y);
+    static void onMouseButton(GLFWwindow* w, int button, int action, int mods);
+    static void onScroll(GLFWwindow* w, double x, double y);
+    static void onCursorEnter(GLFWwindow* w, int entered);
+    static void onDrop(GLFWwindow* w, int count, const char** paths);
+    static void onWindowSize(GLFWwindow* w, int width, int height);
+    static void onClose(GLFWwindow* w);
+    void queueMouse(ofMouseEventArgs::Type type, int button, int mods);
+
+    GLFWwindow* window_ = nullptr;
+    ofgl::Context* context_ = nullptr;
+    GLFWmonitor* monitor_ = nullptr;
+    ofCoreEvents events_;
+    std::shared_ptr<ofGLProgrammableRenderer> renderer_;
+    ofWindowMode mode_ = OF_WINDOW;
+    bool shouldClose_ = false;
+
+    // Input state as the callbacks see it, ahead of delivery.
+    std::map<int, int> keysDown_;  // GLFW key -> the key its press reported
+    std::vector<int> buttonsDown_;  // in press order
+    struct {
+        double x = 0, y = 0;
+    } cursor_;  // where the last motion event happened
+    bool haveCursor_ = false;
+};

@@ -1,0 +1,58 @@
+// ofAppRunner: the free functions that start windows and apps and ask about
+// the current window.
+//
+// Provides:
+//   ofInitGLFW(), ofCreateWindow(settings), ofRunApp(window, app), ofRunMainLoop()
+//   ofGetCurrentWindow(), ofGetCurrentRenderer() (ofGLProgrammableRenderer.h)
+//   ofGetWidth(), ofGetHeight(), ofGetWindowWidth(), ofGetWindowHeight(),
+//   ofGetWindowPositionX(), ofGetWindowPositionY(), ofSetWindowTitle(title),
+//   ofSetEscapeQuitsApp(bool), ofSetVerticalSync(bool), ofGetFrameNum()
+// Leaves out: ofSetupOpenGL, ofRunApp(app) without a window, ofExit,
+//   ofSetFrameRate/ofGetFrameRate, ofToggleFullscreen, screen-size queries.
+//
+// Typical start:
+//   ofGLFWWindowSettings s;
+//   s.setSize(1600, 900);
+//   auto window = ofCreateWindow(s);   // null if it could not be made
+//   ofRunApp(window, std::make_shared<MyApp>());   // MyApp::setup runs here
+//   return ofRunMainLoop();            // until the last window is gone
+//
+// GLFW is initialised by the first window or by ofInitGLFW(), which code
+// that asks GLFW directly (glfwGetMonitors) before any window exists calls
+// first; it is idempotent. Windows still open at process exit are closed
+// then.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ofAppBaseWindow.h"
+#include "ofBaseApp.h"
+#include "ofMainLoop.h"
+#include "ofWindowSettings.h"
+
+bool ofInitGLFW();
+
+std::shared_ptr<ofAppBaseWindow> ofCreateWindow(const ofGLFWWindowSettings& settings);
+// A null window logs an error and drops the app (setup is not called).
+void ofRunApp(const std::shared_ptr<ofAppBaseWindow>& window, std::shared_ptr<ofBaseApp> app);
+int ofRunMainLoop();
+
+// The window being set up, updated, drawn or given an event; outside the
+// loop the one made current last. Null when none (or it was dropped).
+std::shared_ptr<ofAppBaseWindow> ofGetCurrentWindow();
+
+// Of the current window; 0 without one.
+int ofGetWidth();
+int ofGetHeight();
+int ofGetWindowWidth();
+int ofGetWindowHeight();
+int ofGetWindowPositionX();
+int ofGetWindowPositionY();
+void ofSetWindowTitle(const std::string& title);
+void ofSetVerticalSync(bool enabled);
+
+void ofSetEscapeQuitsApp(bool quits);
+// Passes of the main loop so far.
+std::uint64_t ofGetFrameNum();

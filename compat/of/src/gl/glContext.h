@@ -1,0 +1,82 @@
+// The GL contexts of our windows: which one is current, which contexts share
+// objects, and deleting GL objects in a context that can see them.
+//
+// Textures, buffers, renderbuffers and programs belong to a share group (the
+// contexts created with shareContextWith); framebuffers and vertex arrays
+// belong to one context. An object destroyed while another context is
+// current is deleted when a context that owns it is next made current, or
+// never if every such context is gone (the driver freed it with the context).
+// Internal to compat/of; main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct GLFWwindow;
+class ofGLProgrammableRenderer;
+
+namespace ofgl {
+
+using ContextId = std::uint64_t;  // never reused within a run
+using GroupId = std::uint64_t;    // 0: not one of ours (or no context at all)
+
+struct Context {
+    ContextId id = 0;
+    GroupId group = 0;
+    GLFWwindow* window = nullptr;
+    ofGLProgrammableRenderer* renderer = nullptr;  // the window's, not owned
+    std::function<void()> closeAtExit;             // closes the owning window
+    std::vector<std::function<void()>> pending;    // deletions waiting for this context
+};
+
+// Idempotent; also arranges for the remaining windows to be closed at
+// process exit.
+bool initGLFW();
+bool glfwReady();
+
+// Errors GLFW reported since the last call, joined; clears them. While
+// `quiet` is set, errors are only collected, not logged.
+std::string takeGLFWErrors();
+void setQuietGLFWErrors(bool quiet);
+
+// Loads the GL entry points once, with the first context current.
+bool initGLEW();
+
+// Registers a freshly created window's context; shareGroup 0 starts a new
+// group. The returned pointer stays valid until destroyContext.
+Context* createContext(GLFWwindow* window, GroupId shareGroup);
+// Makes the context current, runs its pending deletions and forgets it. The
+// caller then destroys the GLFW window.
+void destroyContext(Context* context);
+
+// Makes the context current (null: none) and runs its pending deletions.
+void makeCurrent(Context* context);
+// Our context that is current on this thread, or null (none, or a context
+// that some other code created).
+Context* current();
+Context* find(ContextId id);
+size_t contextCount();
+
+// Deletes now if possible, else later, else never (see above).
+void releaseInContext(ContextId id, std::function<void()> deleter);
+void releaseInGroup(GroupId group, std::function<void()> deleter);
+
+// True when some GL context is current (ours or not) and the entry points
+// are loaded; otherwise logs an error naming `who` and returns false.
+bool requireContext(const char* who);
+// The renderer of the window whose context is current; otherwise logs an
+// error naming `who` and returns null.
+ofGLProgrammableRenderer* requireRenderer(const char* who);
+
+inline ContextId currentId() {
+    Context* c = current();
+    return c ? c->id : 0;
+}
+inline GroupId currentGroup() {
+    Context* c = current();
+    return c ? c->group : 0;
+}
+
+}  // namespace ofgl

@@ -1,0 +1,413 @@
+#include "ofGLProgrammableRenderer.h"
+
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/constants.hpp>
+
+#include "glContext.h"
+#include "ofFbo.h"
+#include "ofLog.h"
+#include "ofShader.h"
+#include "ofTexture.h"
+
+namespace {
+
+const char* const vertexSource = R"(#version 150
+uniform mat4 modelViewProjectionMatrix;
+uniform mat4 textureMatrix;
+in vec4 position;
+in vec4 color;
+in vec2 texcoord;
+out vec4 colorVarying;
+out vec2 texCoordVarying;
+void main() {
+    colorVarying = color;
+    texCoordVarying = (textureMatrix * vec4(texcoord, 0.0, 1.0)).xy;
+    gl_Position = modelViewProjectionMatrix * position;
+}
+)";
+
+const char* const colorFragmentSource = R"(#version 150
+in vec4 colorVarying;
+out vec4 fragColor;
+void main() {
+    fragColor = colorVarying;
+}
+)";
+
+const char* const textureFragmentSource = R"(#version 150
+uniform sampler2D src_tex_unit0;
+in vec4 colorVarying;
+in vec2 texCoordVarying;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(src_tex_unit0, texCoordVarying) * colorVarying;
+}
+)";
+
+// Built once: the map lookups of the shader's uniform cache take std::string.
+const std::string kModelView = "modelViewMatrix";
+const std::string kProjection = "projectionMatrix";
+const std::string kTextureMatrix = "textureMatrix";
+const std::string kModelViewProjection = "modelViewProjectionMatrix";
+const std::string kGlobalColor = "globalColor";
+const std::string kSampler = "src_tex_unit0";
+
+}  // namespace
+
+struct ofGLProgrammableRenderer::Program {
+    ofShader shader;
+};
+
+ofGLProgrammableRenderer::ofGLProgrammableRenderer() = default;
+ofGLProgrammableRenderer::~ofGLProgrammableRenderer() = default;
+
+void ofGLProgrammableRenderer::setup() {
+    setBlendMode(blendMode_);
+    glDisable(GL_DEPTH_TEST);
+}
+
+void ofGLProgrammableRenderer::startRender(int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    setupScreen(width, height);
+    if (backgroundAuto_)
+        clear(background_.r * 255.f, background_.g * 255.f, background_.b * 255.f, background_.a * 255.f);
+}
+
+void ofGLProgrammableRenderer::finishRender() {
+    // Unbalanced begin/end pairs of the frame would otherwise leak into the next.
+    if (!fbos_.empty() || !shaders_.empty() || !textureBinds_.empty()) {
+        ofLogWarning("ofGLProgrammableRenderer")
+            << "frame ended inside " << fbos_.size() << " ofFbo::begin, " << shaders_.size()
+            << " ofShader::begin and " << textureBinds_.size() << " ofTexture::bind without their end/unbind";
+        while (!fbos_.empty()) end(*fbos_.back().fbo);
+        while (!shaders_.empty()) shaders_.back().shader->end();
+        while (!textureBinds_.empty()) unbind(*textureBinds_.back().texture, textureBinds_.back().unit);
+    }
+}
+
+void ofGLProgrammableRenderer::releaseGL() {
+    colorProgram_.reset();
+    textureProgram_.reset();
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ebo_) glDeleteBuffers(1, &ebo_);
+    vao_ = vbo_ = ebo_ = 0;
+    objectsReady_ = false;
+}
+
+void ofGLProgrammableRenderer::setupScreen(int width, int height) {
+    matrices_.setupScreen(width, height, false);
+    glViewport(0, 0, width, height);
+}
+
+void ofGLProgrammableRenderer::popMatrix() {
+    if (!matrices_.popMatrix()) ofLogError("ofGLProgrammableRenderer") << "ofPopMatrix without ofPushMatrix";
+}
+
+void ofGLProgrammableRenderer::setColor(float r, float g, float b, float a) {
+    color_ = glm::vec4(r, g, b, a) / 255.f;
+}
+
+void ofGLProgrammableRenderer::setLineWidth(float width) {
+    lineWidth_ = width;
+    glLineWidth(width);
+}
+
+void ofGLProgrammableRenderer::setBlendMode(ofBlendMode mode) {
+    blendMode_ = mode;
+    if (mode == OF_BLENDMODE_ALPHA) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+}
+
+void ofGLProgrammableRenderer::setCircleResolution(int resolution) { circleResolution_ = std::max(3, resolution); }
+
+void ofGLProgrammableRenderer::setBackgroundColor(float r, float g, float b, float a) {
+    background_ = glm::vec4(r, g, b, a) / 255.f;
+}
+
+void ofGLProgrammableRenderer::clear(float r, float g, float b, float a) {
+    GLfloat previous[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, previous);
+    glClearColor(r / 255.f, g / 255.f, b / 255.f, a / 255.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClearColor(previous[0], previous[1], previous[2], previous[3]);
+}
+
+void ofGLProgrammableRenderer::background(float r, float g, float b, float a) {
+    setBackgroundColor(r, g, b, a);
+    clear(r, g, b, a);
+}
+
+bool ofGLProgrammableRenderer::ensureObjects() {
+    if (objectsReady_) return true;
+    if (objectsFailed_) return false;
+    auto build = [](const char* fragment, const char* name) {
+        auto p = std::make_unique<Program>();
+        if (!p->shader.setupShaderFromSource(GL_VERTEX_SHADER, vertexSource, name) ||
+            !p->shader.setupShaderFromSource(GL_FRAGMENT_SHADER, fragment, name))
+            return std::unique_ptr<Program>();
+        p->shader.bindDefaults();
+        if (!p->shader.linkProgram()) return std::unique_ptr<Program>();
+        return p;
+    };
+    colorProgram_ = build(colorFragmentSource, "default colour shader");
+    textureProgram_ = build(textureFragmentSource, "default texture shader");
+    if (!colorProgram_ || !textureProgram_) {
+        // Logged by ofShader; nothing can be drawn in this context.
+        objectsFailed_ = true;
+        colorProgram_.reset();
+        textureProgram_.reset();
+        return false;
+    }
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ebo_);
+    objectsReady_ = true;
+    return true;
+}
+
+void ofGLProgrammableRenderer::draw(const ofMesh& mesh, ofPolyRenderMode renderMode) {
+    const size_t n = mesh.getNumVertices();
+    if (n == 0) return;
+    for (ofIndexType i : mesh.getIndices()) {
+        if (i >= n) {
+            ofLogError("ofGLProgrammableRenderer")
+                << "mesh not drawn: index " << i << " but only " << n << " vertices";
+            return;
+        }
+    }
+    GLenum primitive = ofGetGLPrimitiveMode(mesh.getMode());
+    GLenum polygonMode = GL_FILL;
+    if (renderMode == OF_MESH_POINTS) primitive = GL_POINTS;
+    if (renderMode == OF_MESH_WIREFRAME) polygonMode = GL_LINE;
+    const auto* tex = mesh.getNumTexCoords() == n ? mesh.getTexCoords().data() : nullptr;
+    const auto* colors = mesh.getNumColors() == n ? mesh.getColors().data() : nullptr;
+    const auto* normals = mesh.getNumNormals() == n ? mesh.getNormals().data() : nullptr;
+    drawArrays(primitive, mesh.getVertices().data(), n, tex, colors, normals,
+               mesh.hasIndices() ? mesh.getIndices().data() : nullptr, mesh.getNumIndices(), polygonMode);
+}
+
+void ofGLProgrammableRenderer::drawRectangle(float x, float y, float z, float w, float h) {
+    const glm::vec3 v[4] = {{x, y, z}, {x + w, y, z}, {x + w, y + h, z}, {x, y + h, z}};
+    // Texture coordinates too, so that a rectangle drawn between bind and
+    // unbind shows the whole texture.
+    const glm::vec2 t[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    drawArrays(fill_ == OF_FILLED ? GL_TRIANGLE_FAN : GL_LINE_LOOP, v, 4, t, nullptr, nullptr, nullptr, 0, GL_FILL);
+}
+
+void ofGLProgrammableRenderer::drawCircle(float x, float y, float z, float radius) {
+    const int segments = circleResolution_;
+    std::vector<glm::vec3> v;
+    v.reserve(static_cast<size_t>(segments) + 2);
+    if (fill_ == OF_FILLED) v.emplace_back(x, y, z);
+    for (int i = 0; i <= segments; ++i) {
+        if (fill_ != OF_FILLED && i == segments) break;  // the loop closes itself
+        const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(segments);
+        v.emplace_back(x + radius * std::cos(a), y + radius * std::sin(a), z);
+    }
+    drawArrays(fill_ == OF_FILLED ? GL_TRIANGLE_FAN : GL_LINE_LOOP, v.data(), v.size(), nullptr, nullptr, nullptr,
+               nullptr, 0, GL_FILL);
+}
+
+void ofGLProgrammableRenderer::drawLine(float x1, float y1, float z1, float x2, float y2, float z2) {
+    const glm::vec3 v[2] = {{x1, y1, z1}, {x2, y2, z2}};
+    drawArrays(GL_LINES, v, 2, nullptr, nullptr, nullptr, nullptr, 0, GL_FILL);
+}
+
+void ofGLProgrammableRenderer::draw(const ofTexture& texture, float x, float y, float z, float w, float h) {
+    const ofTextureData& d = texture.getTextureData();
+    const glm::vec3 v[4] = {{x, y, z}, {x + w, y, z}, {x + w, y + h, z}, {x, y + h, z}};
+    const glm::vec2 t[4] = {{0, 0}, {d.tex_t, 0}, {d.tex_t, d.tex_u}, {0, d.tex_u}};
+    bind(texture, 0);
+    drawArrays(GL_TRIANGLE_FAN, v, 4, t, nullptr, nullptr, nullptr, 0, GL_FILL);
+    unbind(texture, 0);
+}
+
+void ofGLProgrammableRenderer::setUniforms(GLuint, GLint mv, GLint proj, GLint tex, GLint mvp, GLint color,
+                                           GLint sampler) {
+    if (mv >= 0) glUniformMatrix4fv(mv, 1, GL_FALSE, &matrices_.getModelViewMatrix()[0][0]);
+    if (proj >= 0) glUniformMatrix4fv(proj, 1, GL_FALSE, &matrices_.getProjectionMatrix()[0][0]);
+    if (tex >= 0) glUniformMatrix4fv(tex, 1, GL_FALSE, &matrices_.getTextureMatrix()[0][0]);
+    if (mvp >= 0) {
+        const glm::mat4 m = matrices_.getModelViewProjectionMatrix();
+        glUniformMatrix4fv(mvp, 1, GL_FALSE, &m[0][0]);
+    }
+    if (color >= 0) glUniform4f(color, color_.r, color_.g, color_.b, color_.a);
+    if (sampler >= 0 && !textureBinds_.empty()) glUniform1i(sampler, textureBinds_.back().unit);
+}
+
+void ofGLProgrammableRenderer::drawArrays(GLenum primitive, const glm::vec3* vertices, size_t count,
+                                          const glm::vec2* texCoords, const ofFloatColor* colors,
+                                          const glm::vec3* normals, const ofIndexType* indices, size_t indexCount,
+                                          GLenum polygonMode) {
+    if (count == 0 || !ensureObjects()) return;
+
+    const ofShader* custom = getCurrentShader();
+    if (custom && !custom->isLoaded()) custom = nullptr;
+    const ofShader& shader = custom ? *custom : (isTextureBound() ? textureProgram_->shader : colorProgram_->shader);
+
+    GLint previousProgram = 0, previousVao = 0, previousBuffer = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousVao);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
+
+    if (static_cast<GLuint>(previousProgram) != shader.getProgram()) glUseProgram(shader.getProgram());
+    setUniforms(shader.getProgram(), shader.getUniformLocation(kModelView), shader.getUniformLocation(kProjection),
+                shader.getUniformLocation(kTextureMatrix), shader.getUniformLocation(kModelViewProjection),
+                shader.getUniformLocation(kGlobalColor), shader.getUniformLocation(kSampler));
+
+    // One buffer: positions, then texture coordinates, colours, normals.
+    const size_t posBytes = count * sizeof(glm::vec3);
+    const size_t texBytes = texCoords ? count * sizeof(glm::vec2) : 0;
+    const size_t colorBytes = colors ? count * sizeof(float) * 4 : 0;
+    const size_t normalBytes = normals ? count * sizeof(glm::vec3) : 0;
+    scratch_.resize(posBytes + texBytes + colorBytes + normalBytes);
+    char* out = scratch_.data();
+    std::memcpy(out, vertices, posBytes);
+    if (texCoords) std::memcpy(out + posBytes, texCoords, texBytes);
+    if (colors) {
+        float* c = reinterpret_cast<float*>(out + posBytes + texBytes);
+        for (size_t i = 0; i < count; ++i) {
+            c[4 * i + 0] = colors[i].r;
+            c[4 * i + 1] = colors[i].g;
+            c[4 * i + 2] = colors[i].b;
+            c[4 * i + 3] = colors[i].a;
+        }
+    }
+    if (normals) std::memcpy(out + posBytes + texBytes + colorBytes, normals, normalBytes);
+
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size()), scratch_.data(), GL_STREAM_DRAW);
+    auto offset = [](size_t bytes) { return reinterpret_cast<const void*>(bytes); };
+    glEnableVertexAttribArray(ofShader::POSITION_ATTRIBUTE);
+    glVertexAttribPointer(ofShader::POSITION_ATTRIBUTE, 3, GL_FLOAT, GL_FALSE, 0, offset(0));
+    if (texCoords) {
+        glEnableVertexAttribArray(ofShader::TEXCOORD_ATTRIBUTE);
+        glVertexAttribPointer(ofShader::TEXCOORD_ATTRIBUTE, 2, GL_FLOAT, GL_FALSE, 0, offset(posBytes));
+    } else {
+        glDisableVertexAttribArray(ofShader::TEXCOORD_ATTRIBUTE);
+        glVertexAttrib4f(ofShader::TEXCOORD_ATTRIBUTE, 0, 0, 0, 1);
+    }
+    if (colors) {
+        glEnableVertexAttribArray(ofShader::COLOR_ATTRIBUTE);
+        glVertexAttribPointer(ofShader::COLOR_ATTRIBUTE, 4, GL_FLOAT, GL_FALSE, 0, offset(posBytes + texBytes));
+    } else {
+        glDisableVertexAttribArray(ofShader::COLOR_ATTRIBUTE);
+        glVertexAttrib4f(ofShader::COLOR_ATTRIBUTE, color_.r, color_.g, color_.b, color_.a);
+    }
+    if (normals) {
+        glEnableVertexAttribArray(ofShader::NORMAL_ATTRIBUTE);
+        glVertexAttribPointer(ofShader::NORMAL_ATTRIBUTE, 3, GL_FLOAT, GL_FALSE, 0,
+                              offset(posBytes + texBytes + colorBytes));
+    } else {
+        glDisableVertexAttribArray(ofShader::NORMAL_ATTRIBUTE);
+    }
+
+    GLint previousPolygonMode[2] = {GL_FILL, GL_FILL};
+    if (polygonMode != GL_FILL) {
+        glGetIntegerv(GL_POLYGON_MODE, previousPolygonMode);
+        glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
+    }
+    if (indices) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(ofIndexType)), indices,
+                     GL_STREAM_DRAW);
+        glDrawElements(primitive, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, nullptr);
+    } else {
+        glDrawArrays(primitive, 0, static_cast<GLsizei>(count));
+    }
+    if (polygonMode != GL_FILL) glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(previousPolygonMode[0]));
+
+    glBindVertexArray(static_cast<GLuint>(previousVao));
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previousBuffer));
+    if (static_cast<GLuint>(previousProgram) != shader.getProgram())
+        glUseProgram(static_cast<GLuint>(previousProgram));
+}
+
+void ofGLProgrammableRenderer::bind(const ofTexture& texture, int location) {
+    if (!texture.isAllocated() || location < 0) return;
+    const GLenum unit = GL_TEXTURE0 + static_cast<GLenum>(location);
+    GLint active = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glActiveTexture(unit);
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, texture.getTextureData().textureID);
+    glActiveTexture(static_cast<GLenum>(active));
+    textureBinds_.push_back({&texture, location, previous});
+}
+
+void ofGLProgrammableRenderer::unbind(const ofTexture& texture, int location) {
+    for (auto it = textureBinds_.rbegin(); it != textureBinds_.rend(); ++it) {
+        if (it->texture != &texture || it->unit != location) continue;
+        GLint active = GL_TEXTURE0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(location));
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(it->previous));
+        glActiveTexture(static_cast<GLenum>(active));
+        textureBinds_.erase(std::next(it).base());
+        return;
+    }
+    // An unbind without bind: a texture that was not allocated when bound
+    // (nothing was bound then) or a stray call; either way nothing to undo.
+}
+
+void ofGLProgrammableRenderer::bind(const ofShader& shader) {
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    shaders_.push_back({&shader, previous});
+    if (shader.isLoaded()) glUseProgram(shader.getProgram());
+}
+
+void ofGLProgrammableRenderer::unbind(const ofShader& shader) {
+    for (auto it = shaders_.rbegin(); it != shaders_.rend(); ++it) {
+        if (it->shader != &shader) continue;
+        if (shader.isLoaded()) glUseProgram(static_cast<GLuint>(it->previousProgram));
+        shaders_.erase(std::next(it).base());
+        return;
+    }
+    ofLogError("ofShader") << "end() without begin()";
+}
+
+void ofGLProgrammableRenderer::begin(const ofFbo& fbo, bool setupScreen) {
+    if (!fbo.isAllocated()) {
+        ofLogError("ofFbo") << "begin() on a framebuffer that is not allocated";
+        return;
+    }
+    const GLuint id = fbo.getId();
+    if (id == 0) return;
+    FboBind b{&fbo, 0, 0, {0, 0, 0, 0}, setupScreen};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &b.previousDraw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &b.previousRead);
+    glGetIntegerv(GL_VIEWPORT, b.previousViewport);
+    glBindFramebuffer(GL_FRAMEBUFFER, id);
+    if (setupScreen) {
+        matrices_.pushView();
+        const int w = static_cast<int>(fbo.getWidth());
+        const int h = static_cast<int>(fbo.getHeight());
+        matrices_.setupScreen(w, h, true);
+        glViewport(0, 0, w, h);
+    }
+    fbos_.push_back(b);
+}
+
+void ofGLProgrammableRenderer::end(const ofFbo& fbo) {
+    if (fbos_.empty() || fbos_.back().fbo != &fbo) {
+        ofLogError("ofFbo") << "end() without begin() of the same framebuffer";
+        return;
+    }
+    const FboBind b = fbos_.back();
+    fbos_.pop_back();
+    fbo.resolve();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(b.previousDraw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(b.previousRead));
+    glViewport(b.previousViewport[0], b.previousViewport[1], b.previousViewport[2], b.previousViewport[3]);
+    if (b.setupScreen) matrices_.popView();
+}

@@ -1,0 +1,237 @@
+// The main loop over several windows: order of events, closing by the user
+// and by the program, and input queued in GLFW's callbacks and delivered after
+// polling.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <X11/keysym.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "GlTestSupport.h"
+#include "XInput.h"
+
+namespace {
+
+// Writes what its window's events tell it, and flags any event that arrives
+// while another window is current.
+class RecordingApp : public ofBaseApp {
+public:
+    RecordingApp(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+
+    void setup() override { note("setup"); }
+    void update() override { note("update"); }
+    void draw() override { note("draw"); }
+    void exit() override { note("exit"); }
+    void keyPressed(ofKeyEventArgs& k) override {
+        note("press " + std::to_string(k.key) + (k.hasModifier(OF_KEY_CONTROL) ? " mod-ctrl" : "") +
+             (ofGetKeyPressed(OF_KEY_CONTROL) ? " held-ctrl" : ""));
+        if (onKey) onKey(k);
+    }
+    void keyReleased(ofKeyEventArgs& k) override { note("release " + std::to_string(k.key)); }
+    void mouseMoved(int x, int y) override { note("moved " + xy(x, y)); }
+    void mouseDragged(int x, int y, int b) override { note("dragged " + xy(x, y) + " " + std::to_string(b)); }
+    void mousePressed(int x, int y, int b) override {
+        note("pressed " + xy(x, y) + " " + std::to_string(b));
+        if (onMousePressed) onMousePressed();
+    }
+    void mouseReleased(int x, int y, int b) override { note("released " + xy(x, y) + " " + std::to_string(b)); }
+
+    std::weak_ptr<ofAppBaseWindow> window;
+    std::function<void(ofKeyEventArgs&)> onKey;
+    std::function<void()> onMousePressed;
+
+    void note(const std::string& what) {
+        const bool mine = ofGetCurrentWindow() == window.lock() && &ofEvents() == &window.lock()->events();
+        log_.push_back(name_ + " " + what + (mine ? "" : " (another window current)"));
+    }
+
+private:
+    static std::string xy(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+    std::string name_;
+    std::vector<std::string>& log_;
+};
+
+class MainLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override { ZB_REQUIRE_DISPLAY(); }
+    void TearDown() override { closeAllWindows(); }
+
+    // A window at (x, 0) running a RecordingApp; setup has run on return.
+    std::shared_ptr<ofAppBaseWindow> open(const std::string& name, int x, std::shared_ptr<RecordingApp>* appOut = nullptr) {
+        ofGLFWWindowSettings s;
+        s.title = name;
+        s.setSize(120, 90);
+        s.setPosition({static_cast<float>(x), 0});
+        s.numSamples = 0;
+        auto window = ofCreateWindow(s);
+        if (!window) return nullptr;
+        auto app = std::make_shared<RecordingApp>(name, log);
+        app->window = window;
+        if (appOut) *appOut = app;
+        ofRunApp(window, app);
+        return window;
+    }
+
+    std::vector<std::string> log;
+};
+
+TEST_F(MainLoopTest, EachPassUpdatesAndDrawsEveryWindowWithItsOwnEventsCurrent) {
+    std::shared_ptr<RecordingApp> appA;
+    auto a = open("A", 0, &appA);
+    auto b = open("B", 200);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(log, (std::vector<std::string>{"A setup", "B setup"}));
+    EXPECT_EQ(ofGetCurrentWindow(), b);
+
+    // Listeners before and after the app, by priority.
+    auto before = a->events().update.newListener([&](ofEventArgs&) { appA->note("update before"); },
+                                                 OF_EVENT_ORDER_BEFORE_APP);
+    auto after = a->events().update.newListener([&](ofEventArgs&) { appA->note("update after"); });
+    log.clear();
+    ofGetMainLoop()->loopOnce();
+    ofGetMainLoop()->loopOnce();
+    const std::vector<std::string> pass = {"A update before", "A update", "A update after", "A draw", "B update",
+                                           "B draw"};
+    std::vector<std::string> twice = pass;
+    twice.insert(twice.end(), pass.begin(), pass.end());
+    EXPECT_EQ(log, twice);
+}
+
+TEST_F(MainLoopTest, UserCloseNotifiesExitOnceThenTheWindowIsDroppedButProgramCloseIsSilent) {
+    std::shared_ptr<RecordingApp> appB;
+    auto a = open("A", 0);
+    auto b = open("B", 200, &appB);
+    ASSERT_TRUE(a && b);
+    std::weak_ptr<RecordingApp> weakB = appB;
+    appB.reset();
+    log.clear();
+
+    xinput::closeRequest(*b);
+    xinput::closeRequest(*b);  // an impatient user
+    xinput::flush();
+    ofGetMainLoop()->pollEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"B exit"}));
+    EXPECT_TRUE(b->getWindowShouldClose());
+    EXPECT_FALSE(b->isClosed());
+
+    log.clear();
+    ofGetMainLoop()->loopOnce();
+    EXPECT_EQ(log, (std::vector<std::string>{"A update", "A draw"}));
+    EXPECT_TRUE(b->isClosed());
+    EXPECT_TRUE(weakB.expired());
+    EXPECT_EQ(ofGetMainLoop()->getWindows(), (std::vector<std::shared_ptr<ofAppBaseWindow>>{a}));
+
+    // Closed by the program: the loop ends without exit.
+    log.clear();
+    a->setWindowShouldClose();
+    EXPECT_EQ(ofRunMainLoop(), 0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(a->isClosed());
+    EXPECT_FALSE(ofGetCurrentWindow());
+}
+
+TEST_F(MainLoopTest, InputIsDeliveredAfterPollingInArrivalOrderWithItsWindowCurrent) {
+    std::shared_ptr<RecordingApp> appB;
+    auto a = open("A", 0);
+    auto b = open("B", 200, &appB);
+    ASSERT_TRUE(a && b);
+    // Delivered inside GLFW's callbacks, the press would come before GLFW
+    // had read the 'z' sent after it.
+    appB->onMousePressed = [&] {
+        appB->note(glfwGetKey(static_cast<GLFWwindow*>(b->getWindowContext()), GLFW_KEY_Z) == GLFW_PRESS
+                       ? "sees the later z"
+                       : "z not read yet");
+    };
+    log.clear();
+
+    using namespace xinput;
+    motion(*b, 10, 20);
+    button(*b, 1, true, 10, 20);
+    motion(*b, 30, 40);
+    button(*b, 1, false, 30, 40);
+    key(*a, XK_b, true);
+    key(*b, XK_Control_L, true);
+    key(*b, XK_s, true, Control);
+    key(*b, XK_s, false, Control);
+    key(*b, XK_Control_L, false, Control);
+    key(*b, XK_Left, true);
+    key(*b, XK_a, true, Shift);
+    key(*b, XK_z, true);
+    flush();
+    EXPECT_TRUE(log.empty());  // nothing before the loop polls
+    ofGetMainLoop()->pollEvents();
+
+    const std::string ctrl = std::to_string(OF_KEY_LEFT_CONTROL);
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "B moved 10,20",
+                       "B pressed 10,20 0",
+                       "B sees the later z",
+                       "B dragged 30,40 0",
+                       "B released 30,40 0",
+                       "A press 98",
+                       "B press " + ctrl + " held-ctrl",
+                       "B press 115 mod-ctrl held-ctrl",
+                       "B release 115",
+                       "B release " + ctrl,
+                       "B press " + std::to_string(OF_KEY_LEFT),
+                       "B press 65",
+                       "B press 122",
+                   }));
+    ofGetMainLoop()->setCurrentWindow(b);
+    EXPECT_TRUE(ofGetKeyPressed('z'));
+    EXPECT_FALSE(ofGetKeyPressed(OF_KEY_CONTROL));
+    ofGetMainLoop()->setCurrentWindow(a);
+    EXPECT_FALSE(ofGetKeyPressed('z'));
+}
+
+TEST_F(MainLoopTest, AKeyHandlerMayOpenAndCloseWindows) {
+    std::shared_ptr<RecordingApp> appB;
+    auto a = open("A", 0);
+    auto b = open("B", 200, &appB);
+    ASSERT_TRUE(a && b);
+    std::shared_ptr<ofAppBaseWindow> c;
+    appB->onKey = [&](ofKeyEventArgs&) {
+        c = open("C", 400);
+        a->setWindowShouldClose();
+    };
+    log.clear();
+    xinput::key(*b, XK_o, true);
+    xinput::key(*b, XK_o, false);
+    xinput::flush();
+    ofGetMainLoop()->pollEvents();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(log, (std::vector<std::string>{"B press 111", "C setup", "B release 111"}));
+
+    log.clear();
+    ofGetMainLoop()->loopOnce();
+    EXPECT_EQ(log, (std::vector<std::string>{"B update", "B draw", "C update", "C draw"}));
+    EXPECT_TRUE(a->isClosed());
+}
+
+TEST_F(MainLoopTest, EscapeClosesEveryWindowLikeTheUserUnlessTurnedOff) {
+    for (bool quits : {true, false}) {
+        SCOPED_TRACE(quits);
+        auto a = open("A", 0);
+        auto b = open("B", 200);
+        ASSERT_TRUE(a && b);
+        ofSetEscapeQuitsApp(quits);
+        log.clear();
+        xinput::key(*a, XK_Escape, true);
+        xinput::flush();
+        ofGetMainLoop()->pollEvents();
+        const std::string esc = "A press " + std::to_string(OF_KEY_ESC);
+        if (quits) {
+            EXPECT_EQ(log, (std::vector<std::string>{esc, "A exit", "B exit"}));
+        } else {
+            EXPECT_EQ(log, (std::vector<std::string>{esc}));
+        }
+        EXPECT_EQ(a->getWindowShouldClose(), quits);
+        EXPECT_EQ(b->getWindowShouldClose(), quits);
+        closeAllWindows();
+    }
+    ofSetEscapeQuitsApp(true);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// ofShader from a data folder: default attributes and matrices, uniforms of
+// every kind the program sets, and the errors a user gets for bad files.
+#include <string>
+
+#include "GlTestSupport.h"
+#include "LogCapture.h"
+#include "ofGraphics.h"
+#include "ofShader.h"
+#include "ofTexture.h"
+#include "ofUtils.h"
+
+namespace {
+
+class ShaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZB_REQUIRE_DISPLAY();
+        previousRoot = ofGetDataPathRoot();
+        ofSetDataPathRoot(ZB_GL_TEST_DATA);
+        window = makeWindow(200, 100);
+        ASSERT_TRUE(window);
+        window->renderer()->setBackgroundColor(0, 0, 0, 255);
+        startFrame(window);
+    }
+    void TearDown() override {
+        closeAllWindows();
+        ofSetDataPathRoot(previousRoot);
+    }
+
+    std::string previousRoot;
+    std::shared_ptr<ofAppBaseWindow> window;
+};
+
+TEST_F(ShaderTest, LoadsByNameAndDrawsWithTheRenderersMatricesAndItsUniforms) {
+    ofShader shader;
+    ASSERT_TRUE(shader.load("tint"));
+    EXPECT_EQ(shader.getAttributeLocation("position"), 0);
+    EXPECT_EQ(shader.getAttributeLocation("texcoord"), 3);
+
+    // Blue on the left texel, black on the right: shows the texture
+    // coordinates arriving and the sampler pointing at unit 1.
+    const unsigned char texels[] = {0, 0, 255, 255, 0, 0, 0, 255};
+    ofTexture overlay;
+    overlay.allocate(2, 1, GL_RGBA);
+    overlay.setTextureMinMagFilter(GL_NEAREST, GL_NEAREST);
+    overlay.loadData(texels, 2, 1, GL_RGBA);
+
+    ofSetColor(255, 0, 0);  // globalColor.r = 1
+    ofTranslate(20, 10);
+    shader.begin();
+    shader.setUniform1f("gain", 0.6f);
+    const float offsets[] = {0.9f, 0.9f, 0.25f, 0.0f};
+    shader.setUniform2fv("offsets", offsets, 2);
+    shader.setUniformTexture("overlay", overlay, 1);
+    ofDrawRectangle(0, 0, 80, 40);  // lands at (20, 10) to (100, 50)
+    shader.end();
+
+    auto near = [](Rgba got, Rgba want) {
+        return std::abs(got.r - want.r) <= 1 && std::abs(got.g - want.g) <= 1 && got.b == want.b && got.a == want.a;
+    };
+    EXPECT_PRED2(near, windowPixel(30, 30), (Rgba{153, 64, 255, 255}));
+    EXPECT_PRED2(near, windowPixel(90, 30), (Rgba{153, 64, 0, 255}));
+    EXPECT_EQ(windowPixel(15, 30), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(windowPixel(30, 55), (Rgba{0, 0, 0, 255}));
+
+    // After end the default shader draws again, with the current colour.
+    ofDrawRectangle(120, 0, 10, 10);
+    EXPECT_EQ(windowPixel(145, 15), (Rgba{255, 0, 0, 255}));
+}
+
+TEST_F(ShaderTest, BadFilesAreReportedByNameAndTheShaderStaysHarmless) {
+    struct Case {
+        const char* name;
+        const char* vert;
+        const char* frag;
+        const char* mentions;  // in the one error
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing file", "nothing.vert", "nothing.frag", "nothing.vert", "cannot read"},
+        {"compile error", "tint.vert", "broken.frag", "broken.frag", "does not compile"},
+        {"link error", "tint.vert", "mismatch.frag", "tint.vert", "does not link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        ofShader shader;
+        EXPECT_FALSE(shader.load(c.vert, c.frag));
+        EXPECT_FALSE(shader.isLoaded());
+        const auto errors = log.messages(OF_LOG_ERROR);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.mentions), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        if (c.reason != std::string("cannot read")) {
+            // The driver's own words follow.
+            EXPECT_GT(errors[0].size(), errors[0].find(c.reason) + std::string(c.reason).size() + 5) << errors[0];
+        }
+
+        startFrame(window);
+        ofSetColor(0, 255, 0);
+        shader.begin();
+        shader.setUniform1f("gain", 1.0f);
+        ofDrawRectangle(0, 0, 10, 10);
+        shader.end();
+        EXPECT_EQ(windowPixel(5, 5), (Rgba{0, 255, 0, 255}));
+        EXPECT_EQ(log.messages(OF_LOG_ERROR).size(), 1u);
+    }
+}
+
+}  // namespace
