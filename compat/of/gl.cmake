@@ -18,6 +18,7 @@ target_sources(of PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofCoreEvents.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofAppGLFWWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofMainLoop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofImageGL.cpp
 )
 
 # GLEW and glm appear in the public headers (GL enums and types, glm::vec3).

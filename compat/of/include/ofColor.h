@@ -6,7 +6,8 @@
 //   constructors: () opaque white, (r, g, b[, a]), (gray[, a]), (color, a),
 //     conversion between channel types (scaled by their ranges)
 //   set(...), limit(), ==, !=, operator<< ("r, g, b, a")
-// Leaves out: HSB, hex, named colours, arithmetic, lerp (added with the
+//   the named colours black and white (opaque)
+// Leaves out: HSB, hex, other named colours, arithmetic, lerp (added with the
 //   drawing code where it needs them).
 //
 // Values are given as float in the channel's own range (0-255 for ofColor)
@@ -44,6 +45,9 @@ public:
     bool operator==(const ofColor_& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
     bool operator!=(const ofColor_& o) const { return !(*this == o); }
 
+    static const ofColor_ black;
+    static const ofColor_ white;
+
     PixelType r, g, b, a;
 
 private:
@@ -68,6 +72,11 @@ private:
         return channel(static_cast<float>(value) * (limit() / otherLimit));
     }
 };
+
+template <class PixelType>
+const ofColor_<PixelType> ofColor_<PixelType>::black(0.f, 0.f, 0.f);
+template <class PixelType>
+const ofColor_<PixelType> ofColor_<PixelType>::white{};
 
 using ofColor = ofColor_<unsigned char>;
 using ofFloatColor = ofColor_<float>;

@@ -3,9 +3,9 @@
 // Provides:
 //   ofImage: load(path), isAllocated(), getWidth(), getHeight(), getPixels(), clear()
 //   ofLoadImage(pixels, path)
-// Leaves out here: the texture side (setUseTexture, getTexture, bind, draw,
-//   update), which the GL part of this library adds in the section marked
-//   below; saving, resizing, cropping, grabbing the screen, pixel types other
+//   the texture side, from the GL part of this library (section marked
+//   below): setUseTexture, isUsingTexture, getTexture, update, bind, unbind, draw
+// Leaves out: saving, resizing, cropping, grabbing the screen, pixel types other
 //   than 8-bit RGBA.
 //
 // Loading decodes any format FreeImage reads (PNG, JPEG, BMP, TGA, TIFF, GIF,
@@ -20,6 +20,7 @@
 #include <string>
 
 #include "ofPixels.h"
+#include "ofTexture.h"
 
 class ofImage {
 public:
@@ -39,6 +40,38 @@ public:
     // the program) images stay in main memory only.
     using PixelsChangedHook = void (*)(ofImage& image);
     static void setPixelsChangedHook(PixelsChangedHook hook);
+
+    // The texture (ofImageGL.cpp). While the texture is in use (the default)
+    // the pixels are uploaded after every load, at once when a window is
+    // current, otherwise on the first getTexture, bind or draw with one
+    // current; update() uploads them again after changes made through
+    // getPixels(). A copy of an image uploads a texture of its own.
+    void setUseTexture(bool use);
+    bool isUsingTexture() const;
+    ofTexture& getTexture();
+    const ofTexture& getTexture() const;
+    void update();
+    void bind(int textureLocation = 0) const;
+    void unbind(int textureLocation = 0) const;
+    void draw(float x, float y) const;
+    void draw(float x, float y, float w, float h) const;
+
+private:
+    struct TextureSlot {
+        ofTexture texture;
+        bool use = true;
+        bool stale = false;  // the pixels changed since the last upload
+        TextureSlot() = default;
+        TextureSlot(const TextureSlot& other) : use(other.use), stale(true) {}
+        TextureSlot& operator=(const TextureSlot& other);
+        TextureSlot(TextureSlot&&) = default;
+        TextureSlot& operator=(TextureSlot&&) = default;
+    };
+    void uploadIfStale() const;
+    friend struct ofImageTextureAccess;
+    mutable TextureSlot texture_;
+
+public:
     // ---- end of texture ---------------------------------------------------
 
 private:

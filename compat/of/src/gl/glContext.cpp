@@ -74,6 +74,7 @@ bool initGLFW() {
         return false;
     }
     r.initialised = true;
+    installImageTextureHook();
     if (!r.atExitRegistered) {
         std::atexit(closeWindowsAtExit);
         r.atExitRegistered = true;
@@ -198,6 +199,8 @@ void releaseInGroup(GroupId group, std::function<void()> deleter) {
         }
     }
 }
+
+bool anyContextCurrent() { return registry().initialised && glfwGetCurrentContext() && initGLEW(); }
 
 bool requireContext(const char* who) {
     if (initGLFW() && glfwGetCurrentContext() && initGLEW()) return true;

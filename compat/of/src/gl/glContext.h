@@ -44,6 +44,13 @@ void setQuietGLFWErrors(bool quiet);
 // Loads the GL entry points once, with the first context current.
 bool initGLEW();
 
+// Some GL context is current (ours or not) and the entry points are loaded;
+// no message otherwise.
+bool anyContextCurrent();
+
+// Lets images upload their textures when they load (ofImageGL.cpp).
+void installImageTextureHook();
+
 // Registers a freshly created window's context; shareGroup 0 starts a new
 // group. The returned pointer stays valid until destroyContext.
 Context* createContext(GLFWwindow* window, GroupId shareGroup);

@@ -53,7 +53,7 @@ private:
     std::vector<std::string>& log_;
 };
 
-class MainLoopTest : public ::testing::Test {
+class GlMainLoopTest : public ::testing::Test {
 protected:
     void SetUp() override { ZB_REQUIRE_DISPLAY(); }
     void TearDown() override { closeAllWindows(); }
@@ -77,7 +77,7 @@ protected:
     std::vector<std::string> log;
 };
 
-TEST_F(MainLoopTest, EachPassUpdatesAndDrawsEveryWindowWithItsOwnEventsCurrent) {
+TEST_F(GlMainLoopTest, EachPassUpdatesAndDrawsEveryWindowWithItsOwnEventsCurrent) {
     std::shared_ptr<RecordingApp> appA;
     auto a = open("A", 0, &appA);
     auto b = open("B", 200);
@@ -99,7 +99,7 @@ TEST_F(MainLoopTest, EachPassUpdatesAndDrawsEveryWindowWithItsOwnEventsCurrent) 
     EXPECT_EQ(log, twice);
 }
 
-TEST_F(MainLoopTest, UserCloseNotifiesExitOnceThenTheWindowIsDroppedButProgramCloseIsSilent) {
+TEST_F(GlMainLoopTest, UserCloseNotifiesExitOnceThenTheWindowIsDroppedButProgramCloseIsSilent) {
     std::shared_ptr<RecordingApp> appB;
     auto a = open("A", 0);
     auto b = open("B", 200, &appB);
@@ -132,7 +132,7 @@ TEST_F(MainLoopTest, UserCloseNotifiesExitOnceThenTheWindowIsDroppedButProgramCl
     EXPECT_FALSE(ofGetCurrentWindow());
 }
 
-TEST_F(MainLoopTest, InputIsDeliveredAfterPollingInArrivalOrderWithItsWindowCurrent) {
+TEST_F(GlMainLoopTest, InputIsDeliveredAfterPollingInArrivalOrderWithItsWindowCurrent) {
     std::shared_ptr<RecordingApp> appB;
     auto a = open("A", 0);
     auto b = open("B", 200, &appB);
@@ -186,7 +186,7 @@ TEST_F(MainLoopTest, InputIsDeliveredAfterPollingInArrivalOrderWithItsWindowCurr
     EXPECT_FALSE(ofGetKeyPressed('z'));
 }
 
-TEST_F(MainLoopTest, AKeyHandlerMayOpenAndCloseWindows) {
+TEST_F(GlMainLoopTest, AKeyHandlerMayOpenAndCloseWindows) {
     std::shared_ptr<RecordingApp> appB;
     auto a = open("A", 0);
     auto b = open("B", 200, &appB);
@@ -210,7 +210,7 @@ TEST_F(MainLoopTest, AKeyHandlerMayOpenAndCloseWindows) {
     EXPECT_TRUE(a->isClosed());
 }
 
-TEST_F(MainLoopTest, EscapeClosesEveryWindowLikeTheUserUnlessTurnedOff) {
+TEST_F(GlMainLoopTest, EscapeClosesEveryWindowLikeTheUserUnlessTurnedOff) {
     for (bool quits : {true, false}) {
         SCOPED_TRACE(quits);
         auto a = open("A", 0);

@@ -21,7 +21,7 @@ const Rgba kGreen{0, 255, 0, 255};
 const Rgba kBlue{0, 0, 255, 255};
 const Rgba kWhite{255, 255, 255, 255};
 
-class RenderTest : public ::testing::Test {
+class GlRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ZB_REQUIRE_DISPLAY();
@@ -45,7 +45,7 @@ ofTexture quadrantTexture() {
     return t;
 }
 
-TEST_F(RenderTest, TransformsPlaceARectangleWithTheOriginTopLeftAndYDown) {
+TEST_F(GlRenderTest, TransformsPlaceARectangleWithTheOriginTopLeftAndYDown) {
     // A 10x10 square drawn at (20, 30) under each transform; where its
     // top-left corner lands and how big it comes out.
     struct Case {
@@ -84,7 +84,7 @@ TEST_F(RenderTest, TransformsPlaceARectangleWithTheOriginTopLeftAndYDown) {
     }
 }
 
-TEST_F(RenderTest, PerspectiveMatrixIsDividedPerPixel) {
+TEST_F(GlRenderTest, PerspectiveMatrixIsDividedPerPixel) {
     // w = 1 + x / 500: a point (x, y) lands at (x, y) / w, as a homography
     // applied through the model-view matrix does.
     glm::mat4 m(1.0f);
@@ -99,7 +99,7 @@ TEST_F(RenderTest, PerspectiveMatrixIsDividedPerPixel) {
     EXPECT_EQ(windowPixel(150, 150), kBlack);  // inside the undivided square, outside the divided one
 }
 
-TEST_F(RenderTest, TexturedDrawsShowEachTexelUprightAndTinted) {
+TEST_F(GlRenderTest, TexturedDrawsShowEachTexelUprightAndTinted) {
     ofTexture texture = quadrantTexture();
     const std::vector<glm::vec3> corners = {{50, 50, 0}, {150, 50, 0}, {150, 150, 0}, {50, 150, 0}};
     const std::vector<glm::vec2> uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -160,7 +160,7 @@ TEST_F(RenderTest, TexturedDrawsShowEachTexelUprightAndTinted) {
     EXPECT_EQ(windowPixel(55, 55), kGreen);
 }
 
-TEST_F(RenderTest, ShapesStyleAndVertexColours) {
+TEST_F(GlRenderTest, ShapesStyleAndVertexColours) {
     struct Probe {
         int x, y;
         Rgba expected;
@@ -234,7 +234,7 @@ TEST_F(RenderTest, ShapesStyleAndVertexColours) {
     }
 }
 
-TEST_F(RenderTest, MeshWithAnIndexPastItsVerticesIsSkipped) {
+TEST_F(GlRenderTest, MeshWithAnIndexPastItsVerticesIsSkipped) {
     LogCapture log;
     ofSetColor(255, 0, 0);
     ofMesh m;
@@ -246,9 +246,9 @@ TEST_F(RenderTest, MeshWithAnIndexPastItsVerticesIsSkipped) {
     EXPECT_EQ(log.messages(OF_LOG_ERROR).size(), 1u);
 }
 
-class FboTest : public RenderTest, public ::testing::WithParamInterface<int> {};
+class GlFboTest : public GlRenderTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(FboTest, BeginEndRestoreTheWindowAndTheTextureIsUpright) {
+TEST_P(GlFboTest, BeginEndRestoreTheWindowAndTheTextureIsUpright) {
     const int samples = GetParam();
     ofFbo fbo;
     fbo.allocate(64, 32, GL_RGBA, samples);
@@ -285,9 +285,9 @@ TEST_P(FboTest, BeginEndRestoreTheWindowAndTheTextureIsUpright) {
     EXPECT_EQ(windowPixel(105, 55), kBlack);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, FboTest, ::testing::Values(0, 4));
+INSTANTIATE_TEST_SUITE_P(Samples, GlFboTest, ::testing::Values(0, 4));
 
-TEST_F(RenderTest, NestedFramebuffersRestoreTheOuterOne) {
+TEST_F(GlRenderTest, NestedFramebuffersRestoreTheOuterOne) {
     ofFbo outer, inner;
     outer.allocate(40, 40);
     inner.allocate(10, 10);
@@ -345,7 +345,7 @@ struct GLState {
     }
 };
 
-TEST_F(RenderTest, DrawsLeaveTheGLStateAsTheyFoundIt) {
+TEST_F(GlRenderTest, DrawsLeaveTheGLStateAsTheyFoundIt) {
     // Someone else's state: a program, vertex array, buffer, textures on two
     // units, an active unit, a framebuffer, a viewport and a clear colour.
     ofShader other;
@@ -440,7 +440,7 @@ TEST_F(RenderTest, DrawsLeaveTheGLStateAsTheyFoundIt) {
     glDeleteVertexArrays(1, &vao);
 }
 
-TEST(RenderWithoutWindow, DrawingCallsLogInsteadOfCrashing) {
+TEST(GlWithoutWindow, DrawingCallsLogInsteadOfCrashing) {
     ZB_REQUIRE_DISPLAY();
     closeAllWindows();
     LogCapture log;

@@ -11,7 +11,7 @@
 
 namespace {
 
-class ShaderTest : public ::testing::Test {
+class GlShaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ZB_REQUIRE_DISPLAY();
@@ -31,7 +31,7 @@ protected:
     std::shared_ptr<ofAppBaseWindow> window;
 };
 
-TEST_F(ShaderTest, LoadsByNameAndDrawsWithTheRenderersMatricesAndItsUniforms) {
+TEST_F(GlShaderTest, LoadsByNameAndDrawsWithTheRenderersMatricesAndItsUniforms) {
     ofShader shader;
     ASSERT_TRUE(shader.load("tint"));
     EXPECT_EQ(shader.getAttributeLocation("position"), 0);
@@ -68,7 +68,7 @@ TEST_F(ShaderTest, LoadsByNameAndDrawsWithTheRenderersMatricesAndItsUniforms) {
     EXPECT_EQ(windowPixel(145, 15), (Rgba{255, 0, 0, 255}));
 }
 
-TEST_F(ShaderTest, BadFilesAreReportedByNameAndTheShaderStaysHarmless) {
+TEST_F(GlShaderTest, BadFilesAreReportedByNameAndTheShaderStaysHarmless) {
     struct Case {
         const char* name;
         const char* vert;

@@ -12,13 +12,13 @@
 
 namespace {
 
-class WindowTest : public ::testing::Test {
+class GlWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { ZB_REQUIRE_DISPLAY(); }
     void TearDown() override { closeAllWindows(); }
 };
 
-TEST_F(WindowTest, SharedWindowsUseOneTextureAndEachMakesItsOwnFramebuffers) {
+TEST_F(GlWindowTest, SharedWindowsUseOneTextureAndEachMakesItsOwnFramebuffers) {
     auto main = makeWindow(100, 100, "main");
     ASSERT_TRUE(main);
     const unsigned char texel[] = {0, 0, 255, 255};
@@ -60,7 +60,7 @@ TEST_F(WindowTest, SharedWindowsUseOneTextureAndEachMakesItsOwnFramebuffers) {
     EXPECT_EQ(windowPixel(4, 4), (Rgba{0, 255, 0, 255}));
 }
 
-TEST_F(WindowTest, AWindowThatCannotBeMadeIsNullAndTheCurrentOneStays) {
+TEST_F(GlWindowTest, AWindowThatCannotBeMadeIsNullAndTheCurrentOneStays) {
     auto main = makeWindow(50, 50, "main");
     ASSERT_TRUE(main);
     struct Case {
@@ -101,7 +101,7 @@ TEST_F(WindowTest, AWindowThatCannotBeMadeIsNullAndTheCurrentOneStays) {
     EXPECT_EQ(windowPixel(10, 10), (Rgba{0, 0, 255, 255}));
 }
 
-TEST_F(WindowTest, FullScreenCoversTheMonitorUndecoratedInItsMode) {
+TEST_F(GlWindowTest, FullScreenCoversTheMonitorUndecoratedInItsMode) {
     ASSERT_TRUE(ofInitGLFW());
     int count = 0;
     GLFWmonitor** monitors = glfwGetMonitors(&count);
@@ -134,7 +134,7 @@ TEST_F(WindowTest, FullScreenCoversTheMonitorUndecoratedInItsMode) {
     }
 }
 
-TEST_F(WindowTest, ClosedWindowIsInert) {
+TEST_F(GlWindowTest, ClosedWindowIsInert) {
     auto w = makeWindow(40, 30, "closing");
     ASSERT_TRUE(w);
     EXPECT_EQ(w->getWidth(), 40);
