@@ -5,7 +5,7 @@
 //   getIsMovieDone; setLoopState/getLoopState (OF_LOOP_NONE, OF_LOOP_NORMAL);
 //   setPosition/getPosition (fraction 0..1), getDuration (seconds);
 //   setVolume/getVolume (0..1); update, isFrameNew; getWidth, getHeight;
-//   getPixels; setUseTexture.
+//   getPixels; setUseTexture, getTexture, bind, unbind, draw.
 // Leaves out: URLs and streams, palindrome looping, speed and frame stepping,
 //   choosing the pixel format (always RGBA), asynchronous loading.
 //
@@ -32,6 +32,7 @@
 #include <string>
 
 #include "ofPixels.h"
+#include "ofTexture.h"
 
 enum ofLoopType {
     OF_LOOP_NONE = 0x01,    // stop at the last picture and hold it
@@ -83,8 +84,8 @@ public:
     void setVolume(float volume);
     float getVolume() const;
 
-    // Takes the newest decoded picture, if any; handles the end of the clip
-    // and errors.
+    // Takes the newest decoded picture, if any, and (when the texture is used)
+    // uploads it; handles the end of the clip and errors.
     // Call once per frame of the main loop.
     void update();
     // Whether the last update() brought a new picture.
@@ -102,6 +103,18 @@ public:
     // needs a current GL context. Off keeps the player free of GL.
     void setUseTexture(bool use);
     bool isUsingTexture() const;
+    // The current picture, RGBA, the first row at the top; not allocated
+    // before the first update() with a picture.
+    ofTexture& getTexture();
+    const ofTexture& getTexture() const;
+    // The texture on unit 0 for the caller's own drawing; nothing while there
+    // is no texture. Pair every bind() with unbind().
+    void bind() const;
+    void unbind() const;
+    // The texture with its top-left corner at (x, y), in the clip's own size
+    // or in w x h; nothing while there is no texture.
+    void draw(float x, float y) const;
+    void draw(float x, float y, float w, float h) const;
 
 private:
     struct Impl;

@@ -41,6 +41,7 @@ struct ofVideoPlayer::Impl {
     bool pixelsStale = false;
     ofPixels pixels;
     bool useTexture = true;
+    ofTexture texture;
 
     void resetState() {
         loaded = playing = paused = done = frameNew = failedWhilePlaying = false;
@@ -61,6 +62,20 @@ struct ofVideoPlayer::Impl {
         const std::size_t row = std::size_t(w) * 4;
         for (int y = 0; y < h; ++y)
             std::memcpy(out + row * y, frame.data() + std::size_t(frame.stride()) * y, row);
+    }
+
+    void upload() {
+        if (!frame.valid()) return;
+        const int w = frame.width();
+        const int h = frame.height();
+        // RGBA rows are packed at any width; a padded buffer would go
+        // through the pixels instead.
+        if (frame.stride() == w * 4) {
+            texture.loadData(frame.data(), w, h, GL_RGBA);
+        } else {
+            copyPixels();
+            texture.loadData(pixels.getData(), w, h, GL_RGBA);
+        }
     }
 
     // Stops after an error or at the end; the picture on show stays.
@@ -92,6 +107,7 @@ bool ofVideoPlayer::load(std::string path) {
 void ofVideoPlayer::close() {
     impl_->playback.close();
     impl_->resetState();
+    impl_->texture.clear();
 }
 
 bool ofVideoPlayer::isLoaded() const { return impl_->loaded; }
@@ -201,6 +217,7 @@ void ofVideoPlayer::update() {
         p.frame = std::move(next);
         p.pixelsStale = true;
         p.frameNew = true;
+        if (p.useTexture) p.upload();
     }
 }
 
@@ -222,3 +239,20 @@ const ofPixels& ofVideoPlayer::getPixels() const {
 
 void ofVideoPlayer::setUseTexture(bool use) { impl_->useTexture = use; }
 bool ofVideoPlayer::isUsingTexture() const { return impl_->useTexture; }
+
+ofTexture& ofVideoPlayer::getTexture() { return impl_->texture; }
+const ofTexture& ofVideoPlayer::getTexture() const { return impl_->texture; }
+
+void ofVideoPlayer::bind() const {
+    if (impl_->texture.isAllocated()) impl_->texture.bind();
+}
+
+void ofVideoPlayer::unbind() const {
+    if (impl_->texture.isAllocated()) impl_->texture.unbind();
+}
+
+void ofVideoPlayer::draw(float x, float y) const { draw(x, y, getWidth(), getHeight()); }
+
+void ofVideoPlayer::draw(float x, float y, float w, float h) const {
+    if (impl_->texture.isAllocated()) impl_->texture.draw(x, y, w, h);
+}

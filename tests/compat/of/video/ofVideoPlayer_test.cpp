@@ -20,6 +20,8 @@
 #include <thread>
 
 #include "LogCapture.h"
+#include "ofAppRunner.h"
+#include "ofGLProgrammableRenderer.h"
 #include "ofUtils.h"
 #include "ofVideoPlayer.h"
 
@@ -392,4 +394,93 @@ TEST_F(VideoPlayerTest, VolumeIsLimitedToZeroToOne) {
     EXPECT_EQ(player.getVolume(), 0.25f);
     player.play();
     EXPECT_TRUE(updateUntil(player, [&] { return shownFrame(player) >= 5; }));
+}
+
+// ---- Texture (needs an X server) -------------------------------------------
+
+class VideoTextureTest : public VideoPlayerTest {
+protected:
+    void SetUp() override {
+        VideoPlayerTest::SetUp();
+        if (HasFatalFailure()) return;
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "needs an X server (DISPLAY)";
+        ofGLFWWindowSettings settings;
+        settings.setSize(kWidth, kHeight);
+        settings.visible = false;
+        settings.numSamples = 0;
+        window = ofCreateWindow(settings);
+        ASSERT_TRUE(window);
+        window->makeCurrent();
+    }
+    void TearDown() override {
+        if (window) window->close();
+    }
+
+    // The frame number painted in the middle of the texture, read back.
+    static int textureFrame(const ofVideoPlayer& player) {
+        ofPixels pixels;
+        if (!player.getTexture().readToPixels(pixels)) return -1;
+        const ofColor c = pixels.getColor(pixels.getWidth() / 2, pixels.getHeight() / 2);
+        return int(std::lround((c.r - 16) / 32.0)) + 8 * int(std::lround((c.g - 16) / 32.0));
+    }
+
+    std::shared_ptr<ofAppBaseWindow> window;
+};
+
+TEST_F(VideoTextureTest, TextureShowsEachNewPicture) {
+    ofVideoPlayer player;
+    ASSERT_TRUE(player.load(path("count.mp4")));
+    EXPECT_FALSE(player.getTexture().isAllocated());
+    player.update();
+    ASSERT_TRUE(player.getTexture().isAllocated());
+    EXPECT_EQ(player.getTexture().getWidth(), kWidth);
+    EXPECT_EQ(player.getTexture().getHeight(), kHeight);
+    EXPECT_EQ(textureFrame(player), 0);
+
+    player.play();
+    ASSERT_TRUE(updateUntil(player, [&] { return shownFrame(player) >= 10; }));
+    EXPECT_EQ(textureFrame(player), shownFrame(player));
+
+    player.close();
+    EXPECT_FALSE(player.getTexture().isAllocated());
+}
+
+TEST_F(VideoTextureTest, DrawAndBindLeaveTheGLStateAsFound) {
+    ofVideoPlayer player;
+    ASSERT_TRUE(player.load(path("count.webm")));
+    player.setPosition(20.5f / kFrames);
+    ASSERT_TRUE(updateUntil(player, [&] { return player.isFrameNew() && shownFrame(player) == 20; }, 5s));
+
+    window->renderer()->startRender(kWidth, kHeight);
+    player.draw(0, 0);
+    unsigned char centre[4] = {0, 0, 0, 0};
+    glReadPixels(kWidth / 2, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre);
+    const ofColor expected = player.getPixels().getColor(kWidth / 2, kHeight / 2);
+    EXPECT_NEAR(centre[0], expected.r, 2);
+    EXPECT_NEAR(centre[1], expected.g, 2);
+    EXPECT_NEAR(centre[2], expected.b, 2);
+
+    GLint before = -1, during = -1, after = -1;
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &before);
+    player.bind();
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &during);
+    player.unbind();
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &after);
+    EXPECT_EQ(GLuint(during), player.getTexture().getTextureData().textureID);
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(VideoTextureTest, WithoutTextureNothingIsUploaded) {
+    ofVideoPlayer player;
+    player.setUseTexture(false);
+    ASSERT_TRUE(player.load(path("count.webm")));
+    player.update();
+    EXPECT_EQ(shownFrame(player), 0);
+    EXPECT_FALSE(player.getTexture().isAllocated());
+    // Nothing to bind or draw: harmless.
+    player.bind();
+    player.unbind();
+    player.draw(0, 0);
 }
