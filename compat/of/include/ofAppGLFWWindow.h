@@ -32,10 +32,8 @@
 // vertical blank in every pass of the loop.
 #pragma once
 
-#include <deque>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 

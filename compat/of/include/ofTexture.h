@@ -19,8 +19,8 @@
 //
 // Ownership: copies share one GL texture, which is deleted with the last copy
 // (in a context of the share group it was made in; see ofAppGLFWWindow.h).
-// allocate() with another size or format gives this copy a new texture and
-// leaves the others with the old one. A texture is valid in every window that
+// allocate() on a texture shared with copies, or with another size or
+// format, gives this copy a new texture and leaves the others the old one. A texture is valid in every window that
 // shares its context with the window it was created in.
 //
 // GL state: every call leaves the bound texture and active texture unit as

@@ -128,6 +128,10 @@ ofFbo::PerContext* ofFbo::framebuffers() const {
     for (PerContext& pc : contexts_)
         if (pc.context == context) return &pc;
 
+    // Entries of contexts that are gone name nothing any more.
+    contexts_.erase(std::remove_if(contexts_.begin(), contexts_.end(),
+                                   [](const PerContext& pc) { return ofgl::find(pc.context) == nullptr; }),
+                    contexts_.end());
     PerContext pc;
     pc.context = context;
     FramebufferBindings keep;
