@@ -49,10 +49,10 @@ void readDisplays(ofxXmlSettings& xml, MpMapping& mapping) {
     for (int i = 0; i < count; ++i) {
         auto* display = new MpDisplay(xml.getAttribute("display", "x", 0, i), xml.getAttribute("display", "y", 0, i),
                                       xml.getAttribute("display", "width", 800, i),
-                                      xml.getAttribute("display", "height", 480, i));
+                                      xml.getAttribute("display", "height", 480, i),
+                                      ids.claim(xml.getAttribute("display", "id", std::string(), i)));
         display->index = xml.getAttribute("display", "index", 0, i);
         display->label = xml.getAttribute("display", "label", std::string(), i);
-        display->id = ids.claim(xml.getAttribute("display", "id", std::string(), i));
         mapping.addDisplay(display);
     }
 }

@@ -26,7 +26,7 @@ void writeCorners(const MpMesh& mesh, ofxXmlSettings& xml, const std::string& ta
     xml.popTag();
 }
 
-// Reads the id and up to `count` vertex children of the first `tag` element;
+// Reads up to `count` vertex children of the first `tag` element;
 // corners without a vertex element keep their defaults.
 // Mesh coordinates are floats: a value that a float cannot hold reads as
 // missing, like any other number that is not one.
@@ -35,8 +35,11 @@ float readCoordinate(ofxXmlSettings& xml, const std::string& tag, const char* at
     return std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value) : 0.0f;
 }
 
-void readCorners(ofxXmlSettings& xml, const std::string& tag, MpMesh& mesh, glm::vec2* corners, int count) {
-    mesh.id = xml.getAttribute(tag, "id", std::string("default"));
+std::string readId(ofxXmlSettings& xml, const std::string& tag) {
+    return xml.getAttribute(tag, "id", std::string("default"));
+}
+
+void readCorners(ofxXmlSettings& xml, const std::string& tag, glm::vec2* corners, int count) {
     if (!xml.pushTag(tag)) return;
     int found = std::min(xml.getNumTags("vertex"), count);
     for (int i = 0; i < found; ++i) {
@@ -53,9 +56,13 @@ void touchOwner(MpShape* owner) {
 
 MpMesh::MpMesh() : id(generateUuid()) {}
 
+MpMesh::MpMesh(std::string id_) : id(std::move(id_)) {}
+
 MpMesh::~MpMesh() { std::cout << "shape is destructed\n"; }
 
-MpQuad::MpQuad() : vertices{{30, 30}, {830, 30}, {830, 510}, {30, 510}} {}
+MpQuad::MpQuad() : MpQuad(generateUuid()) {}
+
+MpQuad::MpQuad(std::string id_) : MpMesh(std::move(id_)), vertices{{30, 30}, {830, 30}, {830, 510}, {30, 510}} {}
 
 MpQuad::~MpQuad() { std::cout << "destructor mpquad" << std::endl; }
 
@@ -70,12 +77,14 @@ void MpQuad::setVertices(const std::vector<glm::vec2>& points) {
 }
 
 MpQuad* MpQuad::fromXml(ofxXmlSettings& xml, const std::string& tag) {
-    auto* quad = new MpQuad();
-    readCorners(xml, tag, *quad, quad->vertices, 4);
+    auto* quad = new MpQuad(readId(xml, tag));
+    readCorners(xml, tag, quad->vertices, 4);
     return quad;
 }
 
-MpRect::MpRect() : x(40), y(40), width(800), height(480) {}
+MpRect::MpRect() : MpRect(generateUuid()) {}
+
+MpRect::MpRect(std::string id_) : MpMesh(std::move(id_)), x(40), y(40), width(800), height(480) {}
 
 MpRect::~MpRect() { std::cout << "destructor MpRect" << std::endl; }
 
@@ -102,8 +111,7 @@ void MpRect::setRect(float newX, float newY, float newWidth, float newHeight) {
 }
 
 MpRect* MpRect::fromXml(ofxXmlSettings& xml, const std::string& tag) {
-    auto* rect = new MpRect();
-    rect->id = xml.getAttribute(tag, "id", std::string("default"));
+    auto* rect = new MpRect(readId(xml, tag));
     // A missing value is 0, not the default rectangle.
     rect->x = readCoordinate(xml, tag, "x");
     rect->y = readCoordinate(xml, tag, "y");
@@ -112,7 +120,9 @@ MpRect* MpRect::fromXml(ofxXmlSettings& xml, const std::string& tag) {
     return rect;
 }
 
-MpTriangle::MpTriangle() : vertices{{230, 30}, {430, 430}, {30, 430}} {}
+MpTriangle::MpTriangle() : MpTriangle(generateUuid()) {}
+
+MpTriangle::MpTriangle(std::string id_) : MpMesh(std::move(id_)), vertices{{230, 30}, {430, 430}, {30, 430}} {}
 
 MpTriangle::~MpTriangle() { std::cout << "destructor mptriangle" << std::endl; }
 
@@ -126,8 +136,8 @@ void MpTriangle::setVertices(const std::vector<glm::vec2>& points) {
 }
 
 MpTriangle* MpTriangle::fromXml(ofxXmlSettings& xml, const std::string& tag) {
-    auto* triangle = new MpTriangle();
-    readCorners(xml, tag, *triangle, triangle->vertices, 3);
+    auto* triangle = new MpTriangle(readId(xml, tag));
+    readCorners(xml, tag, triangle->vertices, 3);
     return triangle;
 }
 

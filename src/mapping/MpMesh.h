@@ -21,6 +21,8 @@ class ofxXmlSettings;
 class MpMesh {
 public:
     MpMesh();
+    // Takes the given id instead of a new one (meshes read from a file).
+    explicit MpMesh(std::string id);
     virtual ~MpMesh();
 
     virtual std::vector<glm::vec2> getVertices() const = 0;
@@ -41,6 +43,7 @@ protected:
 class MpQuad : public MpMesh {
 public:
     MpQuad();
+    explicit MpQuad(std::string id);
     ~MpQuad() override;
 
     std::vector<glm::vec2> getVertices() const override;
@@ -62,6 +65,7 @@ public:
 class MpRect : public MpMesh {
 public:
     MpRect();
+    explicit MpRect(std::string id);
     ~MpRect() override;
 
     std::vector<glm::vec2> getVertices() const override;
@@ -84,6 +88,7 @@ public:
 class MpTriangle : public MpMesh {
 public:
     MpTriangle();
+    explicit MpTriangle(std::string id);
     ~MpTriangle() override;
 
     std::vector<glm::vec2> getVertices() const override;

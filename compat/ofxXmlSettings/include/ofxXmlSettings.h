@@ -125,6 +125,22 @@ private:
     int appendText(const std::string& tag, const std::string& text);
     int writeAttribute(const std::string& tag, const std::string& attribute, const std::string& text,
                        int which);
+    int indexAmongNamesakes(TiXmlElement* element) const;
+
+    // The child found or appended last, one per push level. Reading or
+    // writing the shapes of a large mapping walks the same long run of
+    // namesakes with a rising index (entering each on the way), so each
+    // lookup resumes here instead of at the first child. Elements are only
+    // ever appended, never removed, until the document is replaced, so a
+    // hint stays true until clear().
+    struct Hint {
+        const TiXmlNode* parent = nullptr;
+        std::string tag;
+        int which = 0;
+        TiXmlElement* element = nullptr;
+    };
+    Hint& hint() const;
+    mutable std::vector<Hint> hints_;
 
     std::unique_ptr<TiXmlDocument> doc_;
     // The entered elements, innermost last; empty at push level 0. The nodes

@@ -65,15 +65,6 @@ std::string writeDouble(double value) {
     return std::string(buffer, r.ptr);
 }
 
-// Position of element among the children of its parent that share its name.
-int indexAmongNamesakes(const TiXmlElement* element) {
-    int index = 0;
-    for (const TiXmlElement* e = element->Parent()->FirstChildElement(element->ValueStr()); e && e != element;
-         e = e->NextSiblingElement(element->ValueStr()))
-        ++index;
-    return index;
-}
-
 TiXmlText* firstText(TiXmlElement* element) {
     for (TiXmlNode* node = element->FirstChild(); node; node = node->NextSibling())
         if (TiXmlText* t = node->ToText()) return t;
@@ -114,6 +105,7 @@ void ofxXmlSettings::copyXmlToString(std::string& str) {
 }
 
 void ofxXmlSettings::clear() {
+    hints_.clear();
     stack_.clear();
     doc_ = std::make_unique<TiXmlDocument>();
 }
@@ -235,9 +227,48 @@ TiXmlNode* ofxXmlSettings::current() const {
 
 TiXmlElement* ofxXmlSettings::child(const std::string& tag, int which) const {
     if (which < 0) return nullptr;
-    TiXmlElement* e = current()->FirstChildElement(tag);
-    for (; e && which > 0; --which) e = e->NextSiblingElement(tag);
+    TiXmlNode* parent = current();
+    Hint& h = hint();
+    TiXmlElement* e = nullptr;
+    int at = 0;
+    if (h.element && h.parent == parent && which >= h.which && h.tag == tag) {
+        e = h.element;
+        at = h.which;
+    } else {
+        e = parent->FirstChildElement(tag);
+    }
+    for (; e && at < which; ++at) e = e->NextSiblingElement(tag);
+    if (e) h = Hint{parent, tag, which, e};
     return e;
+}
+
+ofxXmlSettings::Hint& ofxXmlSettings::hint() const {
+    if (hints_.size() <= stack_.size()) hints_.resize(stack_.size() + 1);
+    return hints_[stack_.size()];
+}
+
+
+// Position of element among the children of its parent that share its name.
+int ofxXmlSettings::indexAmongNamesakes(TiXmlElement* element) const {
+    TiXmlNode* parent = element->Parent();
+    const std::string& tag = element->ValueStr();
+    Hint& hint = this->hint();
+    if (hint.element && hint.parent == parent && hint.tag == tag) {
+        // The hint may lie before or after the element; try from it first.
+        TiXmlElement* h = hint.element;
+        int at = hint.which;
+        for (; h && h != element; h = h->NextSiblingElement(tag)) ++at;
+        if (h) {
+            hint.which = at;
+            hint.element = element;
+            return at;
+        }
+    }
+    int index = 0;
+    for (TiXmlElement* e = parent->FirstChildElement(tag); e && e != element; e = e->NextSiblingElement(tag))
+        ++index;
+    hint = Hint{parent, tag, index, element};
+    return index;
 }
 
 const std::string* ofxXmlSettings::text(const std::string& tag, int which) const {

@@ -298,3 +298,31 @@ TEST(OfxXmlSettings, SetValueCreatesThenReplaces) {
 }
 
 }  // namespace
+
+// Lookups resume from the last child found; any order of indexes, mixed
+// with entering other elements and appending, must still find the right one.
+TEST(OfxXmlSettings, IndexesInAnyOrderFindTheRightChild) {
+    ofxXmlSettings xml;
+    ASSERT_TRUE(xml.loadFromBuffer("<root></root>"));
+    ASSERT_TRUE(xml.pushTag("root"));
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(xml.addTag("item"), i);
+        xml.setAttribute("item", "n", i, i);
+        if (i % 7 == 0) xml.addTag("other");  // namesakes need not be adjacent
+        xml.pushTag("item", i);
+        xml.addValue("inner", i);
+        xml.popTag();
+    }
+    const int order[] = {39, 0, 20, 21, 5, 5, 38, 1, 39, 17};
+    for (int which : order) {
+        EXPECT_EQ(xml.getAttribute("item", "n", -1, which), which);
+        ASSERT_TRUE(xml.pushTag("item", which));
+        EXPECT_EQ(xml.getValue("inner", -1), which);
+        xml.popTag();
+        EXPECT_EQ(xml.setAttribute("item", "m", which, which), which);
+    }
+    EXPECT_EQ(xml.getNumTags("item"), 40);
+    EXPECT_EQ(xml.getAttribute("item", "n", -1, 40), -1);
+    EXPECT_EQ(xml.addTag("item"), 40);
+    EXPECT_EQ(xml.getAttribute("item", "m", -1, 17), 17);
+}
