@@ -10,13 +10,9 @@
 //   and, to show where the time goes: videoconvert on one thread; I420 from
 //   the decoder converted here with libswscale (one thread, every core);
 //   decoding without upload.
-// The upload needs a GL context: with no display the GL rows are left out
+// The upload goes through ofTexture in a hidden window: with no display the GL rows are left out
 // and the player row measures decoding to pixels only (it says so).
 // Prints figures; it is not a test. The player must reach 0.7 of reference.
-#include <GL/glew.h>
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 extern "C" {
 #include <libavutil/opt.h>
 #include <libavutil/pixfmt.h>
@@ -36,6 +32,9 @@ extern "C" {
 #include <vector>
 
 #include "GstPlayback.h"
+#include "ofAppRunner.h"
+#include "ofGLUtils.h"
+#include "ofTexture.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -49,47 +48,31 @@ struct Result {
     double fps() const { return seconds > 0 ? frames / seconds : 0; }
 };
 
-// A hidden window whose context takes the uploads.
+// A hidden window whose context takes the uploads, through ofTexture as the
+// player's update() does.
 class Uploader {
 public:
-    bool open(int w, int h) {
-        if (!std::getenv("DISPLAY") || !glfwInit()) return false;
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-        window_ = glfwCreateWindow(64, 64, "bench_video_decode", nullptr, nullptr);
+    bool open() {
+        if (!std::getenv("DISPLAY")) return false;
+        ofGLFWWindowSettings settings;
+        settings.setSize(64, 64);
+        settings.visible = false;
+        window_ = ofCreateWindow(settings);
         if (!window_) return false;
-        glfwMakeContextCurrent(window_);
-        glewExperimental = GL_TRUE;
-        if (glewInit() != GLEW_OK) return false;
-        while (glGetError() != GL_NO_ERROR) {
-        }
-        glGenTextures(1, &texture_);
-        glBindTexture(GL_TEXTURE_2D, texture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        w_ = w;
-        h_ = h;
+        window_->makeCurrent();
         return true;
     }
     ~Uploader() {
-        if (texture_) glDeleteTextures(1, &texture_);
-        if (window_) glfwDestroyWindow(window_);
-        glfwTerminate();
+        texture_.clear();
+        if (window_) window_->close();
     }
-    bool ready() const { return texture_ != 0; }
-    void upload(const unsigned char* rgba) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w_, h_, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    }
+    void upload(const unsigned char* rgba, int w, int h) { texture_.loadData(rgba, w, h, GL_RGBA); }
     void finish() { glFinish(); }
     std::string renderer() const { return reinterpret_cast<const char*>(glGetString(GL_RENDERER)); }
 
 private:
-    GLFWwindow* window_ = nullptr;
-    GLuint texture_ = 0;
-    int w_ = 0, h_ = 0;
+    std::shared_ptr<ofAppBaseWindow> window_;
+    ofTexture texture_;
 };
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
@@ -205,7 +188,7 @@ int main(int argc, char** argv) {
     }
 
     Uploader gl;
-    const bool upload = gl.open(kWidth, kHeight);
+    const bool upload = gl.open();
     std::printf("cores: %u; GL: %s\n", std::thread::hardware_concurrency(),
                 upload ? gl.renderer().c_str() : "none (no display): pixels only, no upload");
 
@@ -217,7 +200,7 @@ int main(int argc, char** argv) {
         Result best;
     };
     auto toTexture = [&](zbvideo::Frame& f) {
-        if (upload) gl.upload(f.data());
+        if (upload) gl.upload(f.data(), f.width(), f.height());
     };
     const std::string withUpload = upload ? " + upload" : ", no upload";
     std::vector<Variant> variants;
@@ -236,7 +219,7 @@ int main(int argc, char** argv) {
                             [&, sws] {
                                 return ours(clip, 0, "I420", [&](zbvideo::Frame& f) {
                                     const unsigned char* rgba = sws->convert(f);
-                                    if (upload) gl.upload(rgba);
+                                    if (upload) gl.upload(rgba, kWidth, kHeight);
                                 });
                             },
                             {}});

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -119,6 +120,8 @@ protected:
         for (char& c : noise) c = char(random());
         writeFile(dir_ / "random.mp4", noise);
         fs::create_directories(dir_ / "folder.mp4");
+        // Opening a pipe that nobody writes blocks: it must be refused, not read.
+        ready_ = ::mkfifo(path("pipe.mp4").c_str(), 0600) == 0;
     }
 
     static void TearDownTestSuite() {
@@ -304,7 +307,7 @@ TEST_F(VideoPlayerTest, CloseAndReloadWhilePlaying) {
 TEST_F(VideoPlayerTest, BrokenFilesFailToLoadWithOneWarning) {
     ofVideoPlayer player;
     player.setUseTexture(false);
-    for (const char* name : {"missing.mp4", "text.mp4", "truncated.mp4", "random.mp4", "audio.wav", "folder.mp4"}) {
+    for (const char* name : {"missing.mp4", "text.mp4", "truncated.mp4", "random.mp4", "audio.wav", "folder.mp4", "pipe.mp4"}) {
         SCOPED_TRACE(name);
         // A player that held a clip reports nothing of it afterwards.
         ASSERT_TRUE(player.load(path("count.webm")));
