@@ -95,9 +95,13 @@ bool ofVideoPlayer::load(std::string path) {
     impl_->path = path;
     impl_->loop = OF_LOOP_NORMAL;
     impl_->playback.setVolume(impl_->volume);
-    const std::string failure = impl_->playback.open(absoluteFilePath(path));
+    const std::string file = absoluteFilePath(path);
+    const std::string failure = impl_->playback.open(file);
     if (!failure.empty()) {
-        ofLogWarning(kModule) << "load(): cannot play \"" << path << "\": " << failure;
+        ofLogWarning warning(kModule);
+        warning << "load(): cannot play \"" << path << "\"";
+        if (file != path) warning << " (" << file << ")";
+        warning << ": " << failure;
         return false;
     }
     impl_->loaded = true;
