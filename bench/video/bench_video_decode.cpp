@@ -13,11 +13,13 @@
 // The upload goes through ofTexture in a hidden window: with no display the GL rows are left out
 // and the player row measures decoding to pixels only (it says so).
 // Prints figures; it is not a test. The player must reach 0.7 of reference.
+#if ZB_HAVE_SWSCALE
 extern "C" {
 #include <libavutil/opt.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
+#endif
 
 #include <unistd.h>
 
@@ -122,6 +124,7 @@ Result ours(const std::string& clip, unsigned convertThreads, const char* format
     return result;
 }
 
+#if ZB_HAVE_SWSCALE
 // I420 to RGBA on the CPU, the alternative to videoconvert.
 class Swscale {
 public:
@@ -156,6 +159,8 @@ private:
     std::vector<std::uint8_t> rgba_;
     int w_, h_;
 };
+
+#endif
 
 void print(const char* name, const Result& r, const Result& ref) {
     std::printf("  %-50s %6llu frames %7.3f s %8.1f fps  %5.2f x reference  %5.2f ms/frame on this thread\n", name,
@@ -211,6 +216,7 @@ int main(int argc, char** argv) {
                             return r;
                         }, {}});
     variants.push_back({"videoconvert on one thread" + withUpload, [&] { return ours(clip, 1, "RGBA", toTexture); }, {}});
+#if ZB_HAVE_SWSCALE
     for (int threads : {1, 0}) {
         auto sws = std::make_shared<Swscale>(kWidth, kHeight, threads);
         if (!sws->ready()) continue;
@@ -224,6 +230,9 @@ int main(int argc, char** argv) {
                             },
                             {}});
     }
+#else
+    std::printf("(built without libswscale-dev: no swscale rows)\n");
+#endif
     variants.push_back({"videoconvert (all cores), no upload", [&] { return ours(clip, 0, "RGBA", [](zbvideo::Frame&) {}); }, {}});
     variants.push_back({"decoding to I420 only", [&] { return ours(clip, 0, "I420", [](zbvideo::Frame&) {}); }, {}});
 
