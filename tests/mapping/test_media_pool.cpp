@@ -1,0 +1,335 @@
+// The media pool and shape drawing, with pixels read back from a window.
+#include <cmath>
+
+#include "GlTestSupport.h"
+#include "LogCapture.h"
+#include "mapping/MpMapping.h"
+#include "mapping/MpMediaPool.h"
+#include "mapping/MpSource.h"
+#include "ofGraphics.h"
+#include "ofUtils.h"
+
+namespace {
+
+const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255},
+    kBlack{0, 0, 0, 255};
+
+const std::string kQuadrants = std::string(ZB_TEST_DATA_DIR) + "/quadrants64.png";  // red green / blue white
+const std::string kWhiteImage = std::string(ZB_TEST_DATA_DIR) + "/white16.png";
+
+bool near(const Rgba& a, const Rgba& b, int tolerance = 8) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+class MediaPoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZB_REQUIRE_DISPLAY();
+        previousRoot = ofGetDataPathRoot();
+        ofSetDataPathRoot(ZB_DATA_DIR);
+        window = makeWindow(400, 300);
+        ASSERT_TRUE(window);
+        sources.addTestPatternSource();
+    }
+    void TearDown() override {
+        pool.reset();  // its textures go while a context lives
+        closeAllWindows();
+        ofSetDataPathRoot(previousRoot);
+    }
+
+    std::shared_ptr<MpSource> addImage(const std::string& path) {
+        sources.add(new MpSourceImage(generateId(), path));
+        return sources.sources.back();
+    }
+    static std::string generateId() {
+        static int n = 0;
+        return "source-" + std::to_string(++n);
+    }
+
+    // A quad shape showing `source` through input rect (0, 0, w, h).
+    MpShape* addQuad(std::shared_ptr<MpSource> source, float w, float h, std::vector<glm::vec2> corners,
+                     int flip = 0) {
+        auto* shape = new MpShape();
+        shape->type = "quad";
+        shape->id = "quad-" + std::to_string(mapping.shapes.size());
+        shape->source = std::move(source);
+        shape->flipType = flip;
+        auto rect = std::make_shared<MpRect>();
+        rect->setRect(0, 0, w, h);
+        auto quad = std::make_shared<MpQuad>();
+        quad->setVertices(corners);
+        shape->setInput(rect);
+        shape->setOutput(quad);
+        shape->updateHomography();
+        mapping.addShape(shape);
+        return shape;
+    }
+
+    MpShape* addTriangle(std::shared_ptr<MpSource> source, std::vector<glm::vec2> in, std::vector<glm::vec2> out,
+                         int flip) {
+        auto* shape = new MpShape();
+        shape->type = "triangle";
+        shape->id = "triangle-" + std::to_string(mapping.shapes.size());
+        shape->source = std::move(source);
+        shape->flipType = flip;
+        auto input = std::make_shared<MpTriangle>();
+        input->setVertices(in);
+        auto output = std::make_shared<MpTriangle>();
+        output->setVertices(out);
+        shape->setInput(input);
+        shape->setOutput(output);
+        mapping.addShape(shape);
+        return shape;
+    }
+
+    MpMediaPool& loadedPool() {
+        pool = std::make_unique<MpMediaPool>(&mapping);
+        pool->reload();
+        return *pool;
+    }
+
+    void frame() {
+        window->renderer()->setBackgroundColor(0, 0, 0, 255);
+        startFrame(window);
+    }
+
+    // Draws the shapes once and reads pixels.
+    void drawAll(glm::vec3 offset = {0, 0, 0}) {
+        frame();
+        for (const auto& shape : mapping.shapes) pool->drawShape(*shape, offset);
+    }
+
+    std::string previousRoot;
+    std::shared_ptr<ofAppBaseWindow> window;
+    MpMapping mapping;
+    MpSourceList sources;
+    std::unique_ptr<MpMediaPool> pool;
+};
+
+// Where the homography sends an input point.
+glm::vec2 warp(const MpShape& shape, glm::vec2 p) {
+    glm::vec4 q = shape.getHomography() * glm::vec4(p, 0, 1);
+    return {q.x / q.w, q.y / q.w};
+}
+
+TEST_F(MediaPoolTest, QuadCornersLandWhereTheHomographySendsThemForEveryFlip) {
+    auto source = addImage(kQuadrants);
+    const std::vector<glm::vec2> out = {{40, 30}, {340, 60}, {360, 270}, {20, 250}};
+    // Which quadrant shows at output corners TL, TR, BR, BL.
+    const Rgba expected[4][4] = {
+        {kRed, kGreen, kWhite, kBlue},   // none
+        {kGreen, kRed, kBlue, kWhite},   // horizontal
+        {kBlue, kWhite, kGreen, kRed},   // vertical
+        {kWhite, kBlue, kRed, kGreen},   // both
+    };
+    MpShape* shape = addQuad(source, 64, 64, out);
+    loadedPool();
+    for (int flip = 0; flip < 4; ++flip) {
+        shape->flipType = flip;
+        shape->updateHomography();
+        drawAll();
+        for (int corner = 0; corner < 4; ++corner) {
+            // A point 15% of the way from the corner towards the centre.
+            glm::vec2 centre = (out[0] + out[1] + out[2] + out[3]) / 4.0f;
+            glm::vec2 p = out[corner] + 0.15f * (centre - out[corner]);
+            EXPECT_TRUE(near(windowPixel(int(p.x), int(p.y)), expected[flip][corner]))
+                << "flip " << flip << " corner " << corner << ": " << windowPixel(int(p.x), int(p.y));
+        }
+        EXPECT_EQ(windowPixel(5, 5), kBlack);  // outside the quad
+    }
+}
+
+TEST_F(MediaPoolTest, PerspectiveIsCorrectAcrossTheWholeQuadWithoutASeam) {
+    auto source = addImage(kQuadrants);
+    // Strong perspective: the right edge is a fraction of the left one.
+    MpShape* shape = addQuad(source, 64, 64, {{20, 10}, {380, 120}, {380, 170}, {20, 290}});
+    loadedPool();
+    drawAll();
+    int checked = 0;
+    for (float u = 2; u < 64; u += 3.7f)
+        for (float v = 2; v < 64; v += 3.7f) {
+            if (std::abs(u - 32) < 4 || std::abs(v - 32) < 4) continue;  // the filtered quadrant borders
+            glm::vec2 p = warp(*shape, {u, v});
+            Rgba want = v < 32 ? (u < 32 ? kRed : kGreen) : (u < 32 ? kBlue : kWhite);
+            Rgba got = windowPixel(int(std::floor(p.x)), int(std::floor(p.y)));
+            if (!near(got, want, 40)) {
+                // Allow only pixels that straddle a border in screen space.
+                glm::vec2 a = warp(*shape, {32, v}), b = warp(*shape, {u, 32});
+                if (std::abs(a.x - p.x) < 2 || std::abs(b.y - p.y) < 2) continue;
+            }
+            EXPECT_TRUE(near(got, want, 40)) << "input (" << u << ", " << v << ") at " << p.x << ", " << p.y << ": "
+                                             << got << " wanted " << want;
+            ++checked;
+        }
+    EXPECT_GT(checked, 150);
+}
+
+TEST_F(MediaPoolTest, TriangleFlipSwapsWhereTheLastTwoCornersLand) {
+    auto source = addImage(kQuadrants);
+    const std::vector<glm::vec2> in = {{0, 0}, {64, 0}, {0, 64}};      // red corner, green corner, blue corner
+    const std::vector<glm::vec2> out = {{20, 20}, {380, 20}, {20, 280}};
+    MpShape* shape = addTriangle(source, in, out, 0);
+    shape->softEdge = true;  // ignored for triangles
+    loadedPool();
+    struct Case {
+        int flip;
+        Rgba nearTopRight, nearBottomLeft;
+    };
+    for (const Case& c : {Case{0, kGreen, kBlue}, Case{1, kBlue, kGreen}, Case{2, kGreen, kBlue},
+                          Case{3, kGreen, kBlue}}) {
+        shape->flipType = c.flip;
+        drawAll();
+        EXPECT_TRUE(near(windowPixel(40, 40), kRed)) << c.flip;
+        EXPECT_TRUE(near(windowPixel(330, 30), c.nearTopRight)) << c.flip << " " << windowPixel(330, 30);
+        EXPECT_TRUE(near(windowPixel(30, 240), c.nearBottomLeft)) << c.flip << " " << windowPixel(30, 240);
+    }
+    EXPECT_TRUE(pool->shaders.empty());
+}
+
+TEST_F(MediaPoolTest, AnOffsetShiftsTheWholePicture) {
+    auto source = addImage(kQuadrants);
+    addQuad(source, 64, 64, {{140, 90}, {370, 110}, {390, 290}, {120, 270}});
+    addTriangle(source, {{0, 0}, {64, 0}, {0, 64}}, {{110, 60}, {250, 60}, {110, 200}}, 1);
+    loadedPool();
+    drawAll();
+    std::vector<Rgba> plain;
+    for (int y = 60; y < 300; y += 9)
+        for (int x = 100; x < 400; x += 11) plain.push_back(windowPixel(x, y));
+    drawAll({100, 50, 0});
+    size_t i = 0;
+    for (int y = 60; y < 300; y += 9)
+        for (int x = 100; x < 400; x += 11) EXPECT_EQ(windowPixel(x - 100, y - 50), plain[i++]) << x << "," << y;
+}
+
+TEST_F(MediaPoolTest, SoftEdgeFadesOnlyInsideItsBand) {
+    auto source = addImage(kWhiteImage);
+    MpShape* shape = addQuad(source, 16, 16, {{0, 0}, {400, 0}, {400, 300}, {0, 300}});
+    shape->softEdge = true;
+    shape->leftWidth = 0.25;  // 100 pixels
+    shape->leftValue = 0.5;
+    LogCapture log;
+    loadedPool();
+    drawAll();
+    EXPECT_EQ(log.messages(OF_LOG_NOTICE), std::vector<std::string>{"shader created for " + shape->id});
+
+    int previous = -1;
+    for (int x = 1; x < 95; x += 7) {
+        Rgba p = windowPixel(x, 150);
+        EXPECT_GE(p.r, previous) << "the band brightens inward, at x " << x;
+        EXPECT_LT(p.r, 255) << x;
+        previous = p.r;
+    }
+    EXPECT_LT(windowPixel(1, 150).r, 40);
+    // Half way through a 0.5 band, half the light: 0.5 ^ (1 / 2.2) of full.
+    EXPECT_NEAR(windowPixel(50, 150).r, 255 * std::pow(0.5, 1 / 2.2), 8);
+    for (int x : {104, 200, 399}) EXPECT_TRUE(near(windowPixel(x, 150), kWhite, 1)) << x;
+    for (int y : {0, 299}) EXPECT_TRUE(near(windowPixel(200, y), kWhite, 1)) << y;
+
+    // Turning it off and on again reuses the shader without another message.
+    shape->softEdge = false;
+    drawAll();
+    EXPECT_TRUE(near(windowPixel(1, 150), kWhite, 1));
+    shape->softEdge = true;
+    drawAll();
+    EXPECT_EQ(pool->shaders.size(), 1u);
+    EXPECT_EQ(log.messages(OF_LOG_NOTICE).size(), 1u);
+}
+
+TEST_F(MediaPoolTest, DrawingLeavesTheGlStateAsItFoundIt) {
+    auto source = addImage(kQuadrants);
+    MpShape* shape = addQuad(source, 64, 64, {{10, 10}, {300, 20}, {310, 250}, {5, 260}});
+    shape->softEdge = true;
+    shape->topWidth = 0.2;
+    addTriangle(source, {{0, 0}, {64, 0}, {0, 64}}, {{10, 10}, {100, 10}, {10, 100}}, 0);
+    loadedPool();
+    frame();
+    GLint program = -1, texture = -1, activeUnit = -1;
+    glm::mat4 matrix = ofGetCurrentMatrix(OF_MATRIX_MODELVIEW);
+    for (const auto& s : mapping.shapes) pool->drawShape(*s, {30, 40, 0});
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    EXPECT_EQ(program, 0);
+    EXPECT_EQ(texture, 0);
+    EXPECT_EQ(activeUnit, GL_TEXTURE0);
+    EXPECT_EQ(ofGetCurrentMatrix(OF_MATRIX_MODELVIEW), matrix);
+}
+
+TEST_F(MediaPoolTest, ShapesThatCannotBeDrawnDrawNothing) {
+    LogCapture log;
+    auto missing = addImage("/no/such/image.png");
+    sources.add(new MpSourceSyphon("syphon-1", "Main", "App"));
+    auto syphon = sources.sources.back();
+    const std::vector<glm::vec2> full = {{0, 0}, {400, 0}, {400, 300}, {0, 300}};
+    addQuad(missing, 64, 64, full);   // a medium without a picture
+    addQuad(syphon, 64, 64, full);    // never received here
+    addQuad(nullptr, 64, 64, full);   // no source
+    MpShape* misfit = addQuad(addImage(kQuadrants), 64, 64, full);
+    misfit->setInput(std::make_shared<MpQuad>());  // as a hand-edited file can have it
+    MpShape* odd = addQuad(misfit->source, 64, 64, full);
+    odd->type = "hexagon";
+    loadedPool();
+    log.clear();
+    drawAll();
+    EXPECT_EQ(windowPixel(200, 150), kBlack);
+    EXPECT_EQ(log.messages(OF_LOG_WARNING, ""), std::vector<std::string>{"source:syphon-1 is not found"});
+    GLint texture = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    EXPECT_EQ(texture, 0);
+}
+
+TEST_F(MediaPoolTest, MediaAreSharedBySourceAndRebuiltByReload) {
+    auto image = addImage(kQuadrants);
+    auto pattern = sources.findById("internal-pattern");
+    addQuad(image, 64, 64, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    addQuad(image, 64, 64, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    addQuad(pattern, 64, 64, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    sources.add(new MpSourceSyphon("syphon-1", "", ""));
+    addQuad(sources.sources.back(), 64, 64, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    MpMediaPool& p = loadedPool();
+
+    ASSERT_EQ(p.images.size(), 2u);
+    EXPECT_EQ(p.imagesById.size(), 2u);
+    EXPECT_EQ(p.getWidth(image->id), 64);
+    EXPECT_EQ(p.getHeight(image->id), 64);
+    EXPECT_EQ(p.getWidth("internal-pattern"), 1920);  // found in the data folder
+    EXPECT_EQ(p.getHeight("internal-pattern"), 1080);
+    EXPECT_FALSE(p.bind("syphon-1"));
+    EXPECT_EQ(p.getWidth("nobody"), 0);
+    EXPECT_FALSE(p.drawPreview("nobody", 0, 0));
+    EXPECT_TRUE(p.drawPreview(image->id, 0, 0));
+
+    std::weak_ptr<ofImage> before = p.imagesById.at(image->id);
+    mapping.removeShape(mapping.shapes[2]->id);
+    p.reload();
+    EXPECT_TRUE(before.expired());
+    EXPECT_EQ(p.images.size(), 1u);
+    EXPECT_EQ(p.getWidth("internal-pattern"), 0);
+}
+
+TEST_F(MediaPoolTest, RelativeImagePathsAreTheWorkingFoldersExceptTheTestPattern) {
+    // "test-pattern.png" exists in the data folder but not in the working folder.
+    sources.add(new MpSourceImage("relative", "test-pattern.png"));
+    addQuad(sources.sources.back(), 64, 64, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    addQuad(sources.findById("internal-pattern"), 64, 64, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    MpMediaPool& p = loadedPool();
+    EXPECT_EQ(p.getWidth("relative"), 0);
+    EXPECT_EQ(p.getWidth("internal-pattern"), 1920);
+    EXPECT_NE(ofToDataPath("x.png"), "x.png");  // data path resolution is on again
+}
+
+TEST_F(MediaPoolTest, VideoCommandsIgnoreIdsThatAreNotLoadedVideos) {
+    auto image = addImage(kQuadrants);
+    addQuad(image, 64, 64, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    MpMediaPool& p = loadedPool();
+    for (const std::string& id : {image->id, std::string("nobody")}) {
+        p.play(id);
+        p.pause(id);
+        p.setPosition(id, 0.5f);
+        EXPECT_FALSE(p.setLoop(id, true));
+        EXPECT_FALSE(p.setVolume(id, 0.5f));
+        EXPECT_EQ(p.getPosition(id), 0.0f);
+    }
+}
+
+}  // namespace
