@@ -287,16 +287,17 @@ TEST(MpShapeHomography, NeverTakesANonFiniteMatrix) {
                 if (!std::isfinite(h[c][r])) return false;
         return true;
     };
-    // Collapsed corners give a degenerate but finite warp (the picture
-    // collapses with them); corners that are not numbers keep the last one.
-    output->setVertices({{5, 5}, {5, 5}, {5, 5}, {5, 5}});
-    EXPECT_TRUE(finite(s->getHomography()));
-    output->setVertices({{0, 0}, {10, 10}, {20, 20}, {30, 30}});
-    EXPECT_TRUE(finite(s->getHomography()));
-    output->setVertices({{30, 30}, {830, 30}, {830, 510}, {30, 510}});
-    EXPECT_EQ(s->getHomography(), good);
-    for (float bad : {NAN, INFINITY}) {
-        output->setVertices({{bad, 0}, {10, 0}, {10, 10}, {0, 10}});
+    // Corners collapsed onto a point or a line, or not numbers at all, have
+    // no homography: the last good matrix stays.
+    const std::vector<std::vector<glm::vec2>> degenerate = {
+        {{5, 5}, {5, 5}, {5, 5}, {5, 5}},
+        {{0, 0}, {10, 10}, {20, 20}, {30, 30}},
+        {{NAN, 0}, {10, 0}, {10, 10}, {0, 10}},
+        {{INFINITY, 0}, {10, 0}, {10, 10}, {0, 10}},
+    };
+    for (const auto& corners : degenerate) {
+        output->setVertices(corners);
+        EXPECT_TRUE(finite(s->getHomography()));
         EXPECT_EQ(s->getHomography(), good);
     }
 }
