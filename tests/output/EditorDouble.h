@@ -1,0 +1,25 @@
+// Stands in for the editor (ofApp) in the output-window tests: the two calls
+// that videoApp makes into it, recorded per editor object.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "app/ofApp.h"
+
+namespace editorDouble {
+
+// The editor's list of output windows. The tests append to it as the
+// editor's output-window command does; removeOutputWindow takes from it.
+std::vector<std::shared_ptr<ofAppBaseWindow>>& outputWindows(const ofApp& editor);
+
+struct Key {
+    int key;
+    std::shared_ptr<ofAppBaseWindow> current;  // the window current at the call
+};
+// Every key handed to onKeyPressed, in order.
+std::vector<Key>& keys(const ofApp& editor);
+
+void reset();
+
+}  // namespace editorDouble
