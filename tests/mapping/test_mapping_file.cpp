@@ -59,6 +59,11 @@ protected:
 
 }  // namespace
 
+std::string goldenName(const ::testing::TestParamInfo<const char*>& info) {
+    const char* names[] = {"FormatExample", "Empty", "Everything"};
+    return names[info.index];
+}
+
 class GoldenFile : public TempDir, public ::testing::WithParamInterface<const char*> {};
 
 // Load, save and compare bytes; then load what was saved and save again.
@@ -80,7 +85,8 @@ TEST_P(GoldenFile, RoundTripsByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GoldenFile,
-                         ::testing::Values("format-example.zbm", "empty.zbm", "everything.zbm"));
+                         ::testing::Values("format-example.zbm", "empty.zbm", "everything.zbm"),
+                         goldenName);
 
 TEST(MappingFile, ReadsTheFormatExampleIntoTheModel) {
     MpMapping mapping;

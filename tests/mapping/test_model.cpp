@@ -237,7 +237,8 @@ TEST_P(Homography, FlipsMirrorTheRect) {
 INSTANTIATE_TEST_SUITE_P(Flips, Homography,
                          ::testing::Values(FlipCase{0, 1, 0, 1, 0}, FlipCase{1, -1, 880, 1, 0},
                                            FlipCase{2, 1, 0, -1, 560}, FlipCase{3, -1, 880, -1, 560},
-                                           FlipCase{7, 1, 0, 1, 0}));
+                                           FlipCase{7, 1, 0, 1, 0}),
+                         [](const auto& info) { return "flip" + std::to_string(info.param.flip); });
 
 TEST(MpShapeHomography, MapsEveryInputCornerOntoItsOutputCorner) {
     std::unique_ptr<MpShape> s(makeShape("q"));
