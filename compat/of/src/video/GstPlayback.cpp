@@ -9,7 +9,14 @@
 // not lock). Every program that ran GStreamer would report it. GLib is built
 // without frame pointers, so nothing narrower than the library matches; leaks
 // of memory allocated by our own code still show.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libglib-2.0.so\n"; }
+// libsrt, which gst-libav brings in through libavformat, allocates a block in
+// its static set-up that it never frees; whether LeakSanitizer still finds a
+// pointer to it at exit varies from run to run, so H.264 playback would make
+// a sanitized test fail now and then.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libglib-2.0.so\n"
+           "leak:libsrt-gnutls.so\n";
+}
 #endif
 namespace zbvideo {
 
