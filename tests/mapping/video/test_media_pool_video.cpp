@@ -1,0 +1,366 @@
+// Video sources in the media pool, driven as the editor drives them: the
+// pool's update() once per frame, then every shape drawn, and the frame on
+// show read back from the window. Every picture of the clips is one flat
+// colour that encodes its frame number (TestClips.h).
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "GlTestSupport.h"
+#include "LogCapture.h"
+#include "TestClips.h"
+#include "mapping/MpMapping.h"
+#include "mapping/MpMediaPool.h"
+#include "mapping/MpSource.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testclips::kLastFrame;
+
+constexpr int kWindowWidth = 400;
+constexpr int kWindowHeight = 300;
+
+class PoolVideoTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) return;  // every case skips
+        clips = std::make_unique<testclips::ClipFolder>(ZB_FFMPEG);
+        if (clips->ready()) testclips::writeFile(clips->dir() / "text.mp4", "This is a text file, not a video.\n");
+    }
+    static void TearDownTestSuite() { clips.reset(); }
+
+    void SetUp() override {
+        ZB_REQUIRE_DISPLAY();
+        ASSERT_TRUE(clips->ready()) << "ffmpeg (" << ZB_FFMPEG << ") could not make the clips in " << clips->dir();
+        window = makeWindow(kWindowWidth, kWindowHeight);
+        ASSERT_TRUE(window);
+    }
+    void TearDown() override {
+        pool.reset();  // its textures go while a context lives
+        if (window) closeAllWindows();
+    }
+
+    std::shared_ptr<MpSource> addVideo(const std::string& clip) {
+        sources.add(new MpSourceVideo("video-" + std::to_string(sources.sources.size()), clips->path(clip)));
+        return sources.sources.back();
+    }
+
+    // A quad showing the whole picture of `source` on the window rectangle
+    // (x0, y0)-(x1, y1).
+    MpShape* addQuad(std::shared_ptr<MpSource> source, float x0, float y0, float x1, float y1) {
+        auto* shape = new MpShape();
+        shape->type = "quad";
+        shape->id = "quad-" + std::to_string(mapping.shapes.size());
+        shape->source = std::move(source);
+        auto rect = std::make_shared<MpRect>();
+        rect->setRect(0, 0, testclips::kWidth, testclips::kHeight);
+        auto quad = std::make_shared<MpQuad>();
+        quad->setVertices({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+        shape->setInput(rect);
+        shape->setOutput(quad);
+        shape->updateHomography();
+        mapping.addShape(shape);
+        return shape;
+    }
+
+    MpMediaPool& loadedPool() {
+        pool = std::make_unique<MpMediaPool>(&mapping);
+        pool->reload();
+        return *pool;
+    }
+    ofVideoPlayer& player(const std::string& id) { return *pool->videosById.at(id); }
+
+    // One frame of the main window: the pool's update, then every shape.
+    void frame() {
+        pool->update();
+        window->renderer()->setBackgroundColor(0, 0, 0, 255);
+        startFrame(window);
+        for (const auto& shape : mapping.shapes) pool->drawShape(*shape, {0, 0, 0});
+    }
+
+    // Frames until done() holds; false when the limit passes first.
+    bool framesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            frame();
+            if (done()) return true;
+            std::this_thread::sleep_for(4ms);
+        }
+        return false;
+    }
+    // Frames for a while, with a check after each; the first failure ends it.
+    void framesFor(std::chrono::milliseconds span, const std::function<void()>& check = [] {}) {
+        framesUntil(
+            [&] {
+                check();
+                return HasFailure();
+            },
+            span);
+    }
+
+    // The frame number shown at window pixel (x, y); -1 for anything that is
+    // not a picture of the clip (the black background).
+    static int shownAt(int x, int y) {
+        const Rgba p = windowPixel(x, y);
+        return testclips::isCounterColour(p.r, p.g, p.b) ? testclips::frameOf(p.r, p.g) : -1;
+    }
+
+    static std::unique_ptr<testclips::ClipFolder> clips;
+    std::shared_ptr<ofAppBaseWindow> window;
+    MpMapping mapping;
+    MpSourceList sources;
+    std::unique_ptr<MpMediaPool> pool;
+};
+std::unique_ptr<testclips::ClipFolder> PoolVideoTest::clips;
+
+TEST_F(PoolVideoTest, PlayAdvancesPauseHoldsAndPlayResumesWhereItStopped) {
+    const std::string id = addVideo("count.mp4")->id;
+    addQuad(sources.findById(id), 0, 0, kWindowWidth, kWindowHeight);
+    loadedPool();
+    auto shown = [] { return shownAt(kWindowWidth / 2, kWindowHeight / 2); };
+
+    // Loaded, the video waits stopped on its first picture.
+    framesFor(200ms, [&] { ASSERT_EQ(shown(), 0); });
+    EXPECT_FALSE(player(id).isPlaying());
+
+    // Play on a stopped player starts it: the picture moves on, frame by frame.
+    pool->play(id);
+    int last = 0, changes = 0;
+    ASSERT_TRUE(framesUntil([&] {
+        const int now = shown();
+        EXPECT_GE(now, last);
+        changes += now != last;
+        last = now;
+        return now >= 10;
+    }));
+    EXPECT_GE(changes, 3);
+
+    pool->pause(id);
+    EXPECT_TRUE(player(id).isPaused());
+    framesFor(150ms);  // a picture on its way may still land
+    const int held = shown();
+    ASSERT_GE(held, 10);
+    ASSERT_LT(held, kLastFrame - 10);
+    framesFor(400ms, [&] { ASSERT_EQ(shown(), held); });
+    EXPECT_NEAR(pool->getPosition(id) * player(id).getDuration(), held / double(testclips::kRate), 0.25);
+
+    // Play on a paused player resumes from the held picture, not from the start.
+    pool->play(id);
+    EXPECT_FALSE(player(id).isPaused());
+    ASSERT_TRUE(framesUntil([&] { return shown() != held; }));
+    EXPECT_GT(shown(), held);
+    EXPECT_LE(shown(), held + 5);
+}
+
+TEST_F(PoolVideoTest, PlayStartsAVideoThatStoppedAtItsEndOrWasPausedBeforeItStarted) {
+    const std::string id = addVideo("count.webm")->id;
+    addQuad(sources.findById(id), 0, 0, kWindowWidth, kWindowHeight);
+    loadedPool();
+    auto shown = [] { return shownAt(kWindowWidth / 2, kWindowHeight / 2); };
+
+    // Without looping the video stops on its last picture; play starts it over.
+    ASSERT_TRUE(pool->setLoop(id, false));
+    pool->play(id);
+    ASSERT_TRUE(framesUntil([&] { return !player(id).isPlaying(); }));
+    framesFor(100ms);
+    EXPECT_EQ(shown(), kLastFrame);
+    pool->play(id);
+    EXPECT_TRUE(player(id).isPlaying());
+    ASSERT_TRUE(framesUntil([&] { return shown() >= 0 && shown() < 10; }));
+
+    // Paused while stopped, play unpauses it, and it plays from the start.
+    pool->reload();
+    pool->pause(id);
+    framesFor(200ms, [&] { ASSERT_EQ(shown(), 0); });
+    pool->play(id);
+    EXPECT_FALSE(player(id).isPaused());
+    ASSERT_TRUE(framesUntil([&] { return shown() >= 5; }));
+}
+
+TEST_F(PoolVideoTest, ShapesWithOneSourceShareOnePlayerUpdatedOncePerFrame) {
+    const std::string a = addVideo("count.mp4")->id, b = addVideo("count.webm")->id;
+    addQuad(sources.findById(a), 0, 0, 200, 150);
+    addQuad(sources.findById(b), 0, 150, 400, 300);
+    addQuad(sources.findById(a), 200, 0, 400, 150);
+    MpMediaPool& p = loadedPool();
+    ASSERT_EQ(p.videos.size(), 2u);
+    ASSERT_EQ(p.videosById.size(), 2u);
+    EXPECT_EQ(p.videos[0], p.videosById.at(a));  // in the order the shapes need them
+    EXPECT_EQ(p.videos[1], p.videosById.at(b));
+
+    // A stopped player has exactly one picture to give, its first: a second
+    // update in the same frame would find nothing new.
+    frame();
+    EXPECT_TRUE(player(a).isFrameNew());
+    EXPECT_TRUE(player(b).isFrameNew());
+
+    auto left = [] { return shownAt(100, 75); };
+    auto right = [] { return shownAt(300, 75); };
+    auto bottom = [] { return shownAt(200, 225); };
+    p.play(a);
+    ASSERT_TRUE(framesUntil([&] {
+        EXPECT_EQ(left(), right());
+        return left() >= 10;
+    }));
+    EXPECT_EQ(bottom(), 0);  // the other source was not started
+
+    // A pause and a seek hold both shapes on the same picture.
+    p.pause(a);
+    p.setPosition(a, 30.5f / testclips::kFrames);
+    ASSERT_TRUE(framesUntil([&] { return left() == 30; }, 5s));
+    framesFor(300ms, [&] {
+        ASSERT_EQ(left(), 30);
+        ASSERT_EQ(right(), 30);
+    });
+    EXPECT_EQ(bottom(), 0);
+}
+
+TEST_F(PoolVideoTest, ReloadStopsEveryVideoAtItsStart) {
+    const std::string a = addVideo("count.mp4")->id, b = addVideo("count.webm")->id;
+    addQuad(sources.findById(a), 0, 0, 200, 300);
+    MpShape* second = addQuad(sources.findById(b), 200, 0, 400, 300);
+    MpMediaPool& p = loadedPool();
+    auto left = [] { return shownAt(100, 150); };
+    auto right = [] { return shownAt(300, 150); };
+
+    p.play(a);
+    p.play(b);
+    ASSERT_TRUE(framesUntil([&] { return left() >= 10 && right() >= 10; }));
+    p.pause(b);
+    std::weak_ptr<ofVideoPlayer> oldA = p.videosById.at(a), oldB = p.videosById.at(b);
+
+    // Unchanged sources restart stopped too.
+    p.reload();
+    EXPECT_TRUE(oldA.expired());
+    EXPECT_TRUE(oldB.expired());
+    for (const std::string& id : {a, b}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(player(id).isPlaying());
+        EXPECT_FALSE(player(id).isPaused());
+        EXPECT_EQ(p.getPosition(id), 0.0f);
+    }
+    framesFor(300ms, [&] {
+        ASSERT_EQ(left(), 0);
+        ASSERT_EQ(right(), 0);
+    });
+
+    // Giving the second shape the first source, as the editor does: the
+    // playing video stops, and the source nobody shows any more is gone.
+    p.play(a);
+    ASSERT_TRUE(framesUntil([&] { return left() >= 10; }));
+    second->source = sources.findById(a);
+    p.reload();
+    ASSERT_EQ(p.videos.size(), 1u);
+    EXPECT_EQ(p.videosById.count(b), 0u);
+    EXPECT_FALSE(player(a).isPlaying());
+    framesFor(200ms, [&] {
+        ASSERT_EQ(left(), 0);
+        ASSERT_EQ(right(), 0);
+    });
+}
+
+TEST_F(PoolVideoTest, OnlyVideosInThePoolTakeTheCommands) {
+    const std::string used = addVideo("count.mp4")->id;
+    const std::string unused = addVideo("count.webm")->id;  // in the list, on no shape
+    const std::string broken = addVideo("text.mp4")->id;
+    sources.add(new MpSourceImage("image", std::string(ZB_TEST_DATA_DIR) + "/white16.png"));
+    addQuad(sources.findById(used), 0, 0, kWindowWidth, kWindowHeight);
+    addQuad(sources.findById(broken), 0, 0, 10, 10);
+    addQuad(sources.findById("image"), 0, 0, 10, 10);
+    MpMediaPool& p = loadedPool();
+    EXPECT_EQ(p.videos.size(), 2u);  // a file that failed keeps its (empty) player
+
+    struct Case {
+        std::string id;
+        bool takesCommands;
+    };
+    const Case cases[] = {{used, true}, {broken, true}, {unused, false}, {"image", false}, {"nobody", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(p.setLoop(c.id, false), c.takesCommands);
+        EXPECT_EQ(p.setVolume(c.id, 0.3f), c.takesCommands);
+        EXPECT_EQ(p.getPosition(c.id), 0.0f);
+    }
+    EXPECT_EQ(player(used).getLoopState(), OF_LOOP_NONE);
+    EXPECT_EQ(player(used).getVolume(), 0.3f);
+    EXPECT_TRUE(p.setLoop(used, true));
+    EXPECT_EQ(player(used).getLoopState(), OF_LOOP_NORMAL);
+
+    // The unused source's commands reach no player: the video on show stays
+    // stopped at its start.
+    p.play(unused);
+    p.setPosition(unused, 0.5f);
+    p.pause(unused);
+    EXPECT_FALSE(p.bind(unused));
+    EXPECT_EQ(p.getWidth(unused), 0);
+    EXPECT_FALSE(p.drawPreview(unused, 0, 0));
+    framesFor(200ms, [&] { ASSERT_EQ(shownAt(200, 150), 0); });
+    EXPECT_FALSE(player(used).isPlaying());
+    EXPECT_FALSE(player(used).isPaused());
+    EXPECT_EQ(p.getPosition(used), 0.0f);
+
+    // The player limits a volume above 1, with its own warning.
+    LogCapture log;
+    EXPECT_TRUE(p.setVolume(used, 1.5f));
+    EXPECT_EQ(player(used).getVolume(), 1.0f);
+    EXPECT_EQ(log.messages(OF_LOG_WARNING).size(), 1u);
+}
+
+TEST_F(PoolVideoTest, ABrokenVideoIsAnEmptyMediumThatDrawsNothingQuietly) {
+    LogCapture log;
+    const std::string id = addVideo("text.mp4")->id;
+    addQuad(sources.findById(id), 0, 0, kWindowWidth, kWindowHeight);
+    MpMediaPool& p = loadedPool();
+    EXPECT_EQ(p.getWidth(id), 0);
+    EXPECT_EQ(p.getHeight(id), 0);
+    log.clear();  // the player's warning at load
+
+    p.play(id);
+    p.setPosition(id, 0.5f);
+    p.pause(id);
+    p.play(id);
+    framesFor(200ms);
+    EXPECT_EQ(windowPixel(200, 150), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(p.getPosition(id), 0.0f);
+    // The player's verbose notes aside, nothing is said about it again.
+    for (const LogCapture::Entry& e : log.entries()) EXPECT_LT(e.level, OF_LOG_NOTICE) << e.message;
+    GLint texture = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    EXPECT_EQ(texture, 0);
+}
+
+TEST_F(PoolVideoTest, DrawShapeAndPreviewShowTheFrameAtThePosition) {
+    const std::string id = addVideo("count.mp4")->id;
+    addQuad(sources.findById(id), 100, 50, 300, 250);
+    MpMediaPool& p = loadedPool();
+    EXPECT_EQ(p.getWidth(id), testclips::kWidth);
+    EXPECT_EQ(p.getHeight(id), testclips::kHeight);
+    frame();  // the first picture, which the load left waiting
+
+    for (int target : {37, 13}) {
+        SCOPED_TRACE(target);
+        const float position = (target + 0.5f) / testclips::kFrames;  // the middle of the frame
+        p.setPosition(id, position);
+        ASSERT_TRUE(framesUntil([&] { return player(id).isFrameNew(); }, 5s));
+        EXPECT_NEAR(p.getPosition(id), position, 0.02);
+        // The whole shape shows the frame, and only the shape.
+        for (int x : {105, 200, 295}) EXPECT_EQ(shownAt(x, 150), target) << x;
+        for (int y : {55, 245}) EXPECT_EQ(shownAt(200, y), target) << y;
+        EXPECT_EQ(windowPixel(95, 150), (Rgba{0, 0, 0, 255}));
+        EXPECT_EQ(windowPixel(200, 255), (Rgba{0, 0, 0, 255}));
+    }
+
+    // The preview: the picture in its own size at the given corner.
+    window->renderer()->setBackgroundColor(0, 0, 0, 255);
+    startFrame(window);
+    EXPECT_TRUE(p.drawPreview(id, 30, 20));
+    EXPECT_EQ(shownAt(32, 22), 13);
+    EXPECT_EQ(shownAt(30 + testclips::kWidth - 2, 20 + testclips::kHeight - 2), 13);
+    EXPECT_EQ(windowPixel(30 + testclips::kWidth + 2, 80), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(windowPixel(100, 20 + testclips::kHeight + 2), (Rgba{0, 0, 0, 255}));
+}
+
+}  // namespace
