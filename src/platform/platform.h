@@ -1,5 +1,6 @@
 // Operating-system services behind plain calls: identifiers, text conversion,
-// whole-file reading and writing and the per-user application-data folder.
+// whole-file reading and writing, the per-user application-data folder, the
+// file dialogs for mapping files and a message box.
 //
 // All text crossing these functions is UTF-8 (std::string); UTF-16 text is
 // std::u16string on every platform. One implementation per platform
@@ -9,6 +10,8 @@
 
 #include <filesystem>
 #include <string>
+
+#include "ofSystemUtils.h"
 
 // A new identifier: 36 characters, lower-case hexadecimal digits in groups of
 // 8-4-4-4-12 joined by hyphens. Empty, with a warning logged, if the system
@@ -49,3 +52,30 @@ bool writeWholeFile(std::string text, std::string path);
 // $HOME/.config/Zobrel on POSIX; %APPDATA%\Zobrel on Windows). Not created
 // here. Empty when the system gives no such folder.
 std::filesystem::path getAppDataFolder();
+
+// The dialogs and the message box are modal: they return only once the user
+// has closed them, and the caller's main loop, with every window it draws,
+// stands still meanwhile. Main thread only. On Linux they are zenity windows
+// (the zenity package); without it a dialog reports a cancel and the message
+// goes to the log, each with an error that says what to install.
+//
+// A dialog result has bSuccess set exactly when filePath is not empty;
+// fileName is the last component of filePath. A cancel, or any failure of the
+// dialog, gives an empty path and false.
+
+// Asks for an existing mapping file (*.zbm offered first, any letter case;
+// all files second). A non-empty `defaultPath` is resolved in the data folder
+// and the dialog starts there. Only an existing file is accepted.
+ofFileDialogResult openMappingDialog(std::string title, std::string defaultPath);
+
+// Asks where to save a mapping file, offering `defaultName` (at most 259
+// UTF-16 units of it; a longer name is cut at a character boundary). ".zbm" is
+// appended to a name typed without an extension, and replacing an existing
+// file needs the user's confirmation. The caption is always "Select Output
+// File"; `message` is accepted for the callers' sake and not shown.
+ofFileDialogResult saveMappingDialog(std::string defaultName, std::string message);
+
+// Logs `text` as the notice "alert:<text>", then shows it in a message box
+// with the caption "alert" and a single OK button, and waits until it is
+// closed.
+void alert(std::string text);

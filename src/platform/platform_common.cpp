@@ -128,4 +128,11 @@ std::string encodeUtf8(const char16_t* data, std::size_t size) {
     return out;
 }
 
+std::u16string clampUtf16(std::u16string text, std::size_t maxUnits) {
+    if (text.size() <= maxUnits) return text;
+    text.resize(maxUnits);
+    if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF) text.pop_back();
+    return text;
+}
+
 }  // namespace platform_detail

@@ -25,4 +25,11 @@ std::u16string decodeUtf8(const char* data, std::size_t size);
 // U+FFFD.
 std::string encodeUtf8(const char16_t* data, std::size_t size);
 
+// The first `maxUnits` UTF-16 units of `text`, without splitting a surrogate
+// pair: what fits a fixed dialog buffer.
+std::u16string clampUtf16(std::u16string text, std::size_t maxUnits);
+
+// The dialogs' buffer, Windows' MAX_PATH: 259 units and the terminating NUL.
+constexpr std::size_t kDialogPathUnits = 260;
+
 }  // namespace platform_detail

@@ -4,10 +4,14 @@
 //
 // wchar_t and char16_t are both UTF-16 code units of 16 bits here, so wide
 // buffers are handed between them by reinterpreting the pointer.
+// windows.h must come first: the other system headers rely on what it
+// defines.
+// clang-format off
+#include <windows.h>
 #include <objbase.h>
 #include <rpc.h>
 #include <shlobj.h>
-#include <windows.h>
+// clang-format on
 
 #include <climits>
 #include <cstdint>

@@ -1,0 +1,182 @@
+// POSIX backend of the dialogs and the message box in platform.h, over zenity.
+//
+// zenity is always started with an argument list, never through a shell, so
+// no path or message text can be taken for shell syntax. Each call waits for
+// zenity to exit, which is what makes the dialogs modal for the caller.
+#include <errno.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ofFileUtils.h"
+#include "ofLog.h"
+#include "ofUtils.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+extern char** environ;
+
+namespace {
+
+// The display text is what the Windows dialog shows; the pattern matches the
+// extension in any letter case, as Windows does.
+const char* const kMappingFilter = "--file-filter=ZBM File(*.zbm) | *.[zZ][bB][mM]";
+const char* const kAllFilter = "--file-filter=All File(*.*) | *";
+const char* const kInstallHint = "zenity is not installed; install the zenity package to see dialogs";
+
+struct ZenityRun {
+    int spawnError = 0;   // 0 once zenity was started
+    int exitStatus = -1;  // 0 = OK or Yes, 1 = Cancel, No or closed
+    std::string output;   // standard output, one trailing newline removed
+};
+
+ZenityRun runZenity(const std::vector<std::string>& args) {
+    ZenityRun run;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("zenity"));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        run.spawnError = errno;
+        return run;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    run.spawnError = ::posix_spawnp(&pid, "zenity", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (run.spawnError != 0) {
+        ::close(out[0]);
+        return run;
+    }
+
+    // Reading to the end before waiting keeps a long answer from filling the
+    // pipe and blocking zenity.
+    char chunk[4096];
+    for (;;) {
+        ssize_t n = ::read(out[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        run.output.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!run.output.empty() && run.output.back() == '\n') run.output.pop_back();
+    return run;
+}
+
+// True when zenity gave an answer (OK/Yes); false for a cancel, and for a
+// failure, which is logged so the user is not left wondering why no dialog
+// appeared.
+bool answered(const ZenityRun& run, const char* what) {
+    if (run.spawnError == ENOENT) {
+        ofLogError() << what << ": " << kInstallHint;
+        return false;
+    }
+    if (run.spawnError != 0) {
+        ofLogError() << what << ": cannot start zenity: " << std::strerror(run.spawnError);
+        return false;
+    }
+    if (run.exitStatus != 0 && run.exitStatus != 1)
+        ofLogError() << what << ": zenity failed with exit status " << run.exitStatus;
+    return run.exitStatus == 0;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+ofFileDialogResult resultFor(const std::string& path) {
+    ofFileDialogResult result;
+    result.filePath = path;
+    if (!path.empty()) {
+        result.bSuccess = true;
+        result.fileName = ofFilePath::getFileName(path);
+    }
+    return result;
+}
+
+}  // namespace
+
+ofFileDialogResult openMappingDialog(std::string title, std::string defaultPath) {
+    std::string start;
+    if (!defaultPath.empty()) {
+        start = ofToDataPath(defaultPath, true);
+        // zenity opens inside a folder only when the name ends in a slash;
+        // otherwise it would select the folder in its parent.
+        if (isFolder(start) && start.back() != '/') start += '/';
+    }
+    for (;;) {
+        std::vector<std::string> args = {"--file-selection", "--title=" + title, kMappingFilter, kAllFilter};
+        if (!start.empty()) args.push_back("--filename=" + start);
+        ZenityRun run = runZenity(args);
+        if (!answered(run, "open dialog") || run.output.empty()) return {};
+        if (exists(run.output)) return resultFor(run.output);
+
+        // A typed name is returned whether or not it exists; only existing
+        // files may be opened, so say so and ask again from the same place.
+        ZenityRun notFound =
+            runZenity({"--error", "--title=File not found", "--no-markup",
+                       "--text=" + run.output + "\nFile not found.\nCheck the file name and try again."});
+        if (notFound.spawnError != 0) return {};
+        start = run.output;
+    }
+}
+
+ofFileDialogResult saveMappingDialog(std::string defaultName, std::string /*message*/) {
+    using namespace platform_detail;
+    // The same limit as the Windows dialog's buffer, so that both offer the
+    // same name.
+    std::u16string wide = fromUtf8(defaultName);
+    if (wide.size() >= kDialogPathUnits) defaultName = toUtf8(clampUtf16(wide, kDialogPathUnits - 1));
+
+    for (;;) {
+        std::vector<std::string> args = {"--file-selection", "--save", "--title=Select Output File",
+                                         kMappingFilter, kAllFilter};
+        if (!defaultName.empty()) args.push_back("--filename=" + defaultName);
+        ZenityRun run = runZenity(args);
+        if (!answered(run, "save dialog") || run.output.empty()) return {};
+
+        std::string path = run.output;
+        const std::string name = ofFilePath::getFileName(path, false);
+        if (!name.empty() && name.find('.') == std::string::npos) path += ".zbm";
+        // Asked here rather than by zenity: zenity checks the name before the
+        // extension is added, so it could miss the file being replaced.
+        if (!exists(path)) return resultFor(path);
+        ZenityRun confirm = runZenity({"--question", "--title=Confirm Save As", "--no-markup",
+                                       "--text=" + ofFilePath::getFileName(path, false) +
+                                           " already exists.\nDo you want to replace it?"});
+        if (answered(confirm, "save dialog")) return resultFor(path);
+        if (confirm.spawnError != 0 || (confirm.exitStatus != 0 && confirm.exitStatus != 1)) return {};
+        defaultName = path;
+    }
+}
+
+void alert(std::string text) {
+    ofLogNotice() << "alert:" << text;
+    ZenityRun run = runZenity({"--info", "--title=alert", "--no-markup", "--text=" + text});
+    if (run.spawnError == ENOENT)
+        ofLogError() << "alert: " << kInstallHint << ". The message was: " << text;
+    else if (run.spawnError != 0 || (run.exitStatus != 0 && run.exitStatus != 1))
+        ofLogError() << "alert: the message box failed. The message was: " << text;
+}

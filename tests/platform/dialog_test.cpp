@@ -1,0 +1,313 @@
+// The file dialogs and the message box, driven like a user would with
+// xdotool on the test X server. Skipped without DISPLAY.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs a helper program to its end; its standard output goes to `out`, its
+// errors nowhere when `quiet` (for probes that are expected to fail).
+int run(const std::vector<std::string>& args, std::string* out = nullptr, bool quiet = false) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // Close-on-exec: a zenity started meanwhile by the dialog thread must not
+    // hold the write end open, or the read below would never see its end.
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int error = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    std::string text;
+    char chunk[1024];
+    ssize_t n;
+    while (error == 0 && (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0) text.append(chunk, n);
+    ::close(pipeFds[0]);
+    if (error != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (out) *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Zenity processes started by this test process: what must not outlive a
+// failed case.
+void killOurZenity() {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, comm;
+        char state;
+        int ppid = 0;
+        if (stat >> pid >> comm >> state >> ppid && ppid == ::getpid() && comm == "(zenity)")
+            ::kill(std::stoi(pid), SIGKILL);
+    }
+}
+
+// One thing the user does: wait for the window whose name matches `window`,
+// press `before` (if any), type `text` (if any), then press `key`.
+struct Step {
+    std::string window;
+    std::string before;
+    std::string text;
+    std::string key;
+};
+
+bool perform(const Step& step) {
+    std::string ids;
+    // search --sync waits for the window; timeout keeps a missing one from
+    // blocking the test.
+    if (run({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", step.window}, &ids) !=
+        0) {
+        ADD_FAILURE() << "no window named " << step.window;
+        return false;
+    }
+    std::string id = ids.substr(0, ids.find('\n'));
+    bool ok = run({"xdotool", "windowfocus", "--sync", id}) == 0;
+    if (ok && !step.before.empty()) ok = run({"xdotool", "key", "--clearmodifiers", step.before}) == 0;
+    if (ok && !step.text.empty()) ok = run({"xdotool", "type", "--delay", "10", step.text}) == 0;
+    if (ok) ok = run({"xdotool", "key", "--clearmodifiers", step.key}) == 0;
+    EXPECT_TRUE(ok) << "xdotool failed on " << step.window;
+    // GTK's path completion can swallow the first Return while its popup is
+    // up. The key is pressed again only while this very window is still
+    // there, so it can never reach the dialog that comes next.
+    for (int attempt = 0; ok && attempt < 3; ++attempt) {
+        bool gone = false;
+        for (int poll = 0; poll < 20 && !gone; ++poll) {
+            gone = run({"xdotool", "getwindowname", id}, nullptr, true) != 0;
+            if (!gone) ::usleep(100 * 1000);
+        }
+        if (gone || run({"xdotool", "windowfocus", "--sync", id}) != 0) break;
+        run({"xdotool", "key", "--clearmodifiers", step.key});
+    }
+    return ok;
+}
+
+// Calls a modal function on a second thread while this one plays the steps.
+// Whatever goes wrong, zenity is killed after a while so the case ends.
+template <class Result>
+Result whilePlaying(std::function<Result()> call, const std::vector<Step>& steps) {
+    auto pending = std::async(std::launch::async, call);
+    bool played = true;
+    for (const Step& step : steps)
+        if (!(played = perform(step))) break;
+    if (!played || pending.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        if (played) ADD_FAILURE() << "the dialog did not close";
+        do killOurZenity();
+        while (pending.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready);
+    }
+    return pending.get();
+}
+
+void expectResult(const ofFileDialogResult& result, const std::string& path) {
+    EXPECT_EQ(result.filePath, path);
+    EXPECT_EQ(result.bSuccess, !path.empty());
+    EXPECT_EQ(result.fileName, path.empty() ? "" : fs::path(path).filename().string());
+}
+
+class PlatformDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server (DISPLAY unset)";
+        // Keeps GTK from looking for a session bus and a settings daemon
+        // that a test X server does not have.
+        ::setenv("GSETTINGS_BACKEND", "memory", 1);
+        ::setenv("NO_AT_BRIDGE", "1", 1);
+        char pattern[] = "/tmp/zb-dialog-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    void touch(const std::string& name) const { std::ofstream(path(name)) << "x"; }
+
+    std::string dir_;
+};
+
+const char* const kSave = "^Select Output File$";
+const char* const kConfirm = "^Confirm Save As$";
+
+TEST_F(PlatformDialog, SaveDialog) {
+    // The longest default name that fits, ending in the middle of a surrogate
+    // pair: the pair is dropped, and without its ".zbm" the name gets one.
+    const std::string prefix = "/tmp/zb-dialog-XXXXXX/";
+    const std::string longStem(258 - prefix.size(), 'n');
+    const struct {
+        const char* name;
+        const char* existing;
+        std::string defaultName;  // "@/" stands for the case's folder
+        std::vector<Step> steps;
+        std::string expected;
+    } cases[] = {
+        {"cancel", nullptr, "default.zbm", {{kSave, "", "", "Escape"}}, ""},
+        {"typed with extension",
+         nullptr,
+         "default.zbm",
+         {{kSave, "ctrl+a", "@/out.zbm", "Return"}},
+         "@/out.zbm"},
+        {"extension appended", nullptr, "default.zbm", {{kSave, "ctrl+a", "@/out", "Return"}}, "@/out.zbm"},
+        {"other extension kept", nullptr, "", {{kSave, "ctrl+a", "@/out.txt", "Return"}}, "@/out.txt"},
+        {"non-ASCII default accepted",
+         nullptr,
+         "@/B\xC3\xBChne-\xE6\x98\xA0\xE5\x83\x8F.zbm",
+         {{kSave, "", "", "Return"}},
+         "@/B\xC3\xBChne-\xE6\x98\xA0\xE5\x83\x8F.zbm"},
+        {"replace confirmed",
+         "out.zbm",
+         "",
+         {{kSave, "ctrl+a", "@/out", "Return"}, {kConfirm, "", "", "Return"}},
+         "@/out.zbm"},
+        {"replace refused asks again",
+         "out.zbm",
+         "",
+         {{kSave, "ctrl+a", "@/out", "Return"}, {kConfirm, "", "", "Escape"}, {kSave, "", "", "Escape"}},
+         ""},
+        {"refused, then another name",
+         "out.zbm",
+         "",
+         {{kSave, "ctrl+a", "@/out", "Return"},
+          {kConfirm, "", "", "alt+n"},
+          {kSave, "ctrl+a", "@/other", "Return"}},
+         "@/other.zbm"},
+        {"long default name cut",
+         nullptr,
+         "@/" + longStem + "\xF0\x9F\x98\x80tail.zbm",
+         {{kSave, "", "", "Return"}},
+         "@/" + longStem + ".zbm"},
+    };
+    ASSERT_EQ(prefix.size(), dir_.size() + 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        if (c.existing) touch(c.existing);
+        auto here = [&](std::string text) {
+            if (text.rfind("@/", 0) == 0) text = dir_ + text.substr(1);
+            return text;
+        };
+        std::vector<Step> steps = c.steps;
+        for (Step& s : steps) s.text = here(s.text);
+        const std::string defaultName = here(c.defaultName);
+        auto result = whilePlaying<ofFileDialogResult>(
+            [&] { return saveMappingDialog(defaultName, "Save mapping file"); }, steps);
+        expectResult(result, here(c.expected));
+        if (c.existing) {
+            EXPECT_EQ(fs::file_size(path(c.existing)), 1u) << "the dialog must not touch the file";
+        }
+    }
+}
+
+TEST_F(PlatformDialog, OpenDialog) {
+    const std::string title = "Open mapping test";
+    const std::string win = "^" + title + "$";
+    const std::string nonAscii = "B\xC3\xBChne/B\xC3\xBChne-\xE6\x98\xA0\xE5\x83\x8F.zbm";
+    const struct {
+        const char* name;
+        std::string defaultPath;
+        std::vector<Step> steps;
+        std::string expected;
+    } cases[] = {
+        {"cancel", "", {{win, "", "", "Escape"}}, ""},
+        {"typed path", "", {{win, "ctrl+l", "@/plain.zbm", "Return"}}, "@/plain.zbm"},
+        {"upper-case extension", "", {{win, "ctrl+l", "@/UPPER.ZBM", "Return"}}, "@/UPPER.ZBM"},
+        {"non-ASCII path", "@/" + nonAscii, {{win, "", "", "Return"}}, "@/" + nonAscii},
+        {"starts in the default folder",
+         "@/B\xC3\xBChne",
+         {{win, "ctrl+l", "inside.zbm", "Return"}},
+         "@/B\xC3\xBChne/inside.zbm"},
+        {"missing file is refused",
+         "",
+         {{win, "ctrl+l", "@/missing.zbm", "Return"},
+          {"^File not found$", "", "", "Return"},
+          {win, "", "", "Escape"}},
+         ""},
+    };
+    fs::create_directory(path("B\xC3\xBChne"));
+    for (const char* name : {"plain.zbm", "UPPER.ZBM", "B\xC3\xBChne/inside.zbm"}) touch(name);
+    touch(nonAscii);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto here = [&](std::string text) {
+            if (text.rfind("@/", 0) == 0) text = dir_ + text.substr(1);
+            return text;
+        };
+        std::vector<Step> steps = c.steps;
+        for (Step& s : steps) s.text = here(s.text);
+        const std::string defaultPath = here(c.defaultPath);
+        auto result =
+            whilePlaying<ofFileDialogResult>([&] { return openMappingDialog(title, defaultPath); }, steps);
+        expectResult(result, here(c.expected));
+    }
+}
+
+TEST_F(PlatformDialog, AlertWaitsForOkAndLogs) {
+    // Backslashes, a line break and text that is not valid markup: none of
+    // it may keep the box from showing or the call from returning.
+    const std::string text = "Cannot use C:\\new\\file.mov\n<b>unsupported</b> & more";
+    LogCapture log;
+    whilePlaying<bool>(
+        [&] {
+            alert(text);
+            return true;
+        },
+        {{"^alert$", "", "", "Return"}});
+    EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "alert:" + text));
+    EXPECT_TRUE(log.messages(OF_LOG_ERROR).empty());
+}
+
+// Needs no X server: with zenity nowhere on PATH nothing can be shown.
+TEST(PlatformDialogWithoutZenity, CancelsAndLogsWhatToInstall) {
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    char pattern[] = "/tmp/zb-nozenity-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    ::setenv("PATH", pattern, 1);
+    const std::function<ofFileDialogResult()> dialogs[] = {
+        [] { return openMappingDialog("Select *.zbm file.", ""); },
+        [] { return saveMappingDialog("default.zbm", "Save mapping file"); },
+    };
+    for (const auto& dialog : dialogs) {
+        LogCapture log;
+        expectResult(dialog(), "");
+        ASSERT_EQ(log.messages(OF_LOG_ERROR).size(), 1u);
+        EXPECT_NE(log.messages(OF_LOG_ERROR)[0].find("install the zenity package"), std::string::npos);
+    }
+    {
+        LogCapture log;
+        alert("the message");
+        EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "alert:the message"));
+        ASSERT_EQ(log.messages(OF_LOG_ERROR).size(), 1u);
+        const std::string error = log.messages(OF_LOG_ERROR)[0];
+        EXPECT_NE(error.find("install the zenity package"), std::string::npos) << error;
+        EXPECT_NE(error.find("the message"), std::string::npos) << error;
+    }
+    ::setenv("PATH", savedPath.c_str(), 1);
+    fs::remove(pattern);
+}
+
+}  // namespace
