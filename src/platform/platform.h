@@ -79,3 +79,8 @@ ofFileDialogResult saveMappingDialog(std::string defaultName, std::string messag
 // with the caption "alert" and a single OK button, and waits until it is
 // closed.
 void alert(std::string text);
+
+// Gives the current window the program's icon: the executable's icon
+// resource on Windows, the data folder's "icon.png" elsewhere. Warns when
+// there is no current window.
+void setWindowIcon();
