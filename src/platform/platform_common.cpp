@@ -2,6 +2,8 @@
 // ends and a UTF-8/UTF-16 codec for backends without one of their own.
 #include "platform/platform_internal.h"
 
+#include "ofFileUtils.h"
+
 namespace platform_detail {
 
 std::string lfToCrLf(const std::string& text) {
@@ -133,6 +135,16 @@ std::u16string clampUtf16(std::u16string text, std::size_t maxUnits) {
     text.resize(maxUnits);
     if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF) text.pop_back();
     return text;
+}
+
+ofFileDialogResult dialogResult(const std::string& path) {
+    ofFileDialogResult result;
+    result.filePath = path;
+    if (!path.empty()) {
+        result.bSuccess = true;
+        result.fileName = ofFilePath::getFileName(path);
+    }
+    return result;
 }
 
 }  // namespace platform_detail

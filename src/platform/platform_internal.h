@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "ofSystemUtils.h"
+
 namespace platform_detail {
 
 // What Windows text mode does on write: every LF becomes CR LF, whatever
@@ -31,5 +33,9 @@ std::u16string clampUtf16(std::u16string text, std::size_t maxUnits);
 
 // The dialogs' buffer, Windows' MAX_PATH: 259 units and the terminating NUL.
 constexpr std::size_t kDialogPathUnits = 260;
+
+// A dialog's result for the chosen path: success exactly when the path is
+// not empty (a cancel gives an empty one), with the path's file name.
+ofFileDialogResult dialogResult(const std::string& path);
 
 }  // namespace platform_detail

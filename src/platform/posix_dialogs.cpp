@@ -106,16 +106,6 @@ bool isFolder(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-ofFileDialogResult resultFor(const std::string& path) {
-    ofFileDialogResult result;
-    result.filePath = path;
-    if (!path.empty()) {
-        result.bSuccess = true;
-        result.fileName = ofFilePath::getFileName(path);
-    }
-    return result;
-}
-
 }  // namespace
 
 ofFileDialogResult openMappingDialog(std::string title, std::string defaultPath) {
@@ -131,7 +121,7 @@ ofFileDialogResult openMappingDialog(std::string title, std::string defaultPath)
         if (!start.empty()) args.push_back("--filename=" + start);
         ZenityRun run = runZenity(args);
         if (!answered(run, "open dialog") || run.output.empty()) return {};
-        if (exists(run.output)) return resultFor(run.output);
+        if (exists(run.output)) return platform_detail::dialogResult(run.output);
 
         // A typed name is returned whether or not it exists; only existing
         // files may be opened, so say so and ask again from the same place.
@@ -162,11 +152,11 @@ ofFileDialogResult saveMappingDialog(std::string defaultName, std::string /*mess
         if (!name.empty() && name.find('.') == std::string::npos) path += ".zbm";
         // Asked here rather than by zenity: zenity checks the name before the
         // extension is added, so it could miss the file being replaced.
-        if (!exists(path)) return resultFor(path);
+        if (!exists(path)) return platform_detail::dialogResult(path);
         ZenityRun confirm = runZenity({"--question", "--title=Confirm Save As", "--no-markup",
                                        "--text=" + ofFilePath::getFileName(path, false) +
                                            " already exists.\nDo you want to replace it?"});
-        if (answered(confirm, "save dialog")) return resultFor(path);
+        if (answered(confirm, "save dialog")) return platform_detail::dialogResult(path);
         if (confirm.spawnError != 0 || (confirm.exitStatus != 0 && confirm.exitStatus != 1)) return {};
         defaultName = path;
     }

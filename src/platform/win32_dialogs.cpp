@@ -37,16 +37,6 @@ HWND ownerWindow() {
     return dc ? WindowFromDC(dc) : nullptr;
 }
 
-ofFileDialogResult resultFor(const std::string& path) {
-    ofFileDialogResult result;
-    result.filePath = path;
-    if (!path.empty()) {
-        result.bSuccess = true;
-        result.fileName = ofFilePath::getFileName(path);
-    }
-    return result;
-}
-
 std::string pathIn(const char16_t* buffer) {
     return toUtf8(std::u16string(buffer));
 }
@@ -76,7 +66,7 @@ ofFileDialogResult openMappingDialog(std::string title, std::string defaultPath)
         path = pathIn(file);
     else
         CommDlgExtendedError();  // a cancel and a failure look the same to the caller
-    return resultFor(path);
+    return platform_detail::dialogResult(path);
 }
 
 ofFileDialogResult saveMappingDialog(std::string defaultName, std::string /*message*/) {
@@ -96,7 +86,7 @@ ofFileDialogResult saveMappingDialog(std::string defaultName, std::string /*mess
 
     std::string path;
     if (GetSaveFileNameW(&dialog)) path = pathIn(file);
-    return resultFor(path);
+    return platform_detail::dialogResult(path);
 }
 
 void alert(std::string text) {
