@@ -34,6 +34,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -88,8 +89,11 @@ public:
     bool getBackgroundAuto() const { return backgroundAuto_; }
     void setBackgroundColor(float r, float g, float b, float a);
     glm::vec4 getBackgroundColor() const { return background_; }  // 0-1
-    // Clears colour, depth and stencil of the framebuffer being drawn to; the
-    // clear colour of the context is put back afterwards.
+    // Clears the colour of the framebuffer being drawn to (no depth or
+    // stencil: nothing here tests them); the clear colour of the context is
+    // put back afterwards. A clear to the colour of the frame's automatic
+    // clear, before anything was drawn through the renderer, is skipped: it
+    // would change no pixel.
     void clear(float r, float g, float b, float a);
     // Sets the background colour and clears to it.
     void background(float r, float g, float b, float a);
@@ -143,6 +147,9 @@ private:
     ofBlendMode blendMode_ = OF_BLENDMODE_ALPHA;
     int circleResolution_ = 20;
     bool backgroundAuto_ = true;
+    // The colour of this frame's automatic clear while nothing has been
+    // drawn since.
+    std::optional<glm::vec4> frameClearedTo_;
 
     std::vector<TextureBind> textureBinds_;
     std::vector<ShaderBind> shaders_;

@@ -27,14 +27,22 @@
 // false and the shader stays unloaded. An unloaded shader may still be begun,
 // given uniforms and ended: nothing happens and draws use the default shader.
 //
-// Ownership: one GL program, not copyable; share an ofShader through a
-// shared_ptr. It is valid in every window that shares the context it was
-// linked in. setUniform* calls need the shader begun (the program in use).
+// Ownership: not copyable; share an ofShader through a shared_ptr. It is
+// valid in every window that shares the context it was linked in.
+// setUniform* calls need the shader begun (the program in use).
+//
+// Shaders linked from the same stage sources and attribute bindings in one
+// share group use one GL program, so that many shaders loaded from one pair
+// of files (one per shape, say) cost one program switch, not one each, and
+// link once. Each still behaves as a program of its own: the uniform values
+// it set are put back when it begins after another one, and a uniform it
+// never set has the value the program had when linked. Uniforms set with raw
+// GL calls on getProgram() are not tracked and may be seen by the others.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -70,8 +78,8 @@ public:
     bool linkProgram();
     void unload();
 
-    bool isLoaded() const { return loaded_; }
-    GLuint getProgram() const { return program_; }
+    bool isLoaded() const { return program_ != nullptr; }
+    GLuint getProgram() const;
     // -1 for a name the program does not use (or when not loaded).
     GLint getUniformLocation(const std::string& name) const;
     GLint getAttributeLocation(const std::string& name) const;
@@ -100,14 +108,30 @@ private:
         GLenum unit;
         GLint previous;
     };
+    struct Program;  // a linked program and the shaders that use it
+    // A value set through setUniform*: `count` elements of `size` numbers.
+    struct Uniform {
+        enum Kind : unsigned char { INT, FLOAT, MATRIX4 } kind;
+        GLint location;
+        int size, count;
+        std::vector<float> floats;
+        GLint integer;
+    };
 
-    void logProgramError(const char* what) const;
+    void releaseBuild();
+    // Records a value for this shader, then sets it in the program in use.
+    void setUniform(Uniform::Kind kind, GLint location, int size, int count, const float* floats,
+                    GLint integer = 0) const;
 
-    GLuint program_ = 0;
-    bool loaded_ = false;
-    std::string name_;  // for messages: the vertex file's name or the given name
+    // While building: the program being linked, its compiled stages, and the
+    // text that names what it is made of.
+    GLuint building_ = 0;
     std::vector<GLuint> stages_;
-    std::uint64_t group_ = 0;  // share group the program belongs to
-    mutable std::unordered_map<std::string, GLint> uniforms_;
+    std::string recipe_;
+    std::uint64_t group_ = 0;  // share group of the context it is built in
+
+    std::shared_ptr<Program> program_;  // once linked
+    std::string name_;  // for messages: the vertex file's name or the given name
+    mutable std::vector<Uniform> values_;
     mutable std::vector<TextureBind> textureBinds_;
 };

@@ -71,11 +71,14 @@ void ofGLProgrammableRenderer::setup() {
 void ofGLProgrammableRenderer::startRender(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     setupScreen(width, height);
-    if (backgroundAuto_)
+    if (backgroundAuto_) {
         clear(background_.r * 255.f, background_.g * 255.f, background_.b * 255.f, background_.a * 255.f);
+        frameClearedTo_ = background_;
+    }
 }
 
 void ofGLProgrammableRenderer::finishRender() {
+    frameClearedTo_.reset();
     // Unbalanced begin/end pairs of the frame would otherwise leak into the next.
     if (!fbos_.empty() || !shaders_.empty() || !textureBinds_.empty()) {
         ofLogWarning("ofGLProgrammableRenderer")
@@ -132,10 +135,15 @@ void ofGLProgrammableRenderer::setBackgroundColor(float r, float g, float b, flo
 }
 
 void ofGLProgrammableRenderer::clear(float r, float g, float b, float a) {
+    const glm::vec4 colour = glm::vec4(r, g, b, a) / 255.f;
+    // An app that clears first thing in its draw repeats the frame's
+    // automatic clear; a second pass over every pixel would change none.
+    if (frameClearedTo_ && *frameClearedTo_ == colour && fbos_.empty()) return;
     GLfloat previous[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, previous);
-    glClearColor(r / 255.f, g / 255.f, b / 255.f, a / 255.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClearColor(colour.r, colour.g, colour.b, colour.a);
+    // Nothing here tests depth or stencil, so only colour needs clearing.
+    glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(previous[0], previous[1], previous[2], previous[3]);
 }
 
@@ -247,6 +255,7 @@ void ofGLProgrammableRenderer::drawArrays(GLenum primitive, const glm::vec3* ver
                                           const glm::vec3* normals, const ofIndexType* indices, size_t indexCount,
                                           GLenum polygonMode) {
     if (count == 0 || !ensureObjects()) return;
+    frameClearedTo_.reset();
 
     const ofShader* custom = getCurrentShader();
     if (custom && !custom->isLoaded()) custom = nullptr;
@@ -383,6 +392,7 @@ void ofGLProgrammableRenderer::begin(const ofFbo& fbo, bool setupScreen) {
     }
     const GLuint id = fbo.getId();
     if (id == 0) return;
+    frameClearedTo_.reset();
     FboBind b{&fbo, 0, 0, {0, 0, 0, 0}, setupScreen};
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &b.previousDraw);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &b.previousRead);

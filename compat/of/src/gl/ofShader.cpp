@@ -1,7 +1,10 @@
 #include "ofShader.h"
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
 
 #include "glContext.h"
@@ -43,6 +46,65 @@ std::string programLog(GLuint program) {
 
 }  // namespace
 
+struct ofShader::Program {
+    GLuint id = 0;
+    ofgl::GroupId group = 0;
+    std::string recipe;
+    // The shader whose values the program holds; null when it holds a mix.
+    const ofShader* user = nullptr;
+    std::unordered_map<std::string, GLint> locations;
+    // The value at link of every location some shader has set.
+    std::vector<Uniform> defaults;
+
+    using Registry = std::map<std::pair<ofgl::GroupId, std::string>, std::weak_ptr<Program>>;
+    static Registry& registry() {
+        static auto* programs = new Registry;  // outlives every shader, even at exit
+        return *programs;
+    }
+
+    ~Program() {
+        auto& programs = registry();
+        auto it = programs.find({group, recipe});
+        if (it != programs.end() && it->second.expired()) programs.erase(it);
+        const GLuint program = id;
+        ofgl::releaseInGroup(group, [program] { glDeleteProgram(program); });
+    }
+
+    void keepDefault(Uniform::Kind kind, GLint location, int size, int count) {
+        for (const Uniform& d : defaults)
+            if (d.location == location) return;
+        Uniform d{kind, location, size, count, {}, 0};
+        if (kind == Uniform::INT) {
+            glGetUniformiv(id, location, &d.integer);
+        } else {
+            // Array elements have consecutive locations.
+            for (int e = 0; e < count; ++e) {
+                GLfloat element[16] = {};
+                glGetUniformfv(id, location + e, element);
+                d.floats.insert(d.floats.end(), element, element + size);
+            }
+        }
+        defaults.push_back(std::move(d));
+    }
+
+    // Sets a value in the program in use.
+    static void apply(const Uniform& u) {
+        const float* f = u.floats.data();
+        switch (u.kind) {
+            case Uniform::INT: glUniform1i(u.location, u.integer); break;
+            case Uniform::MATRIX4: glUniformMatrix4fv(u.location, u.count, GL_FALSE, f); break;
+            case Uniform::FLOAT:
+                switch (u.size) {
+                    case 1: glUniform1fv(u.location, u.count, f); break;
+                    case 2: glUniform2fv(u.location, u.count, f); break;
+                    case 3: glUniform3fv(u.location, u.count, f); break;
+                    default: glUniform4fv(u.location, u.count, f); break;
+                }
+                break;
+        }
+    }
+};
+
 ofShader::~ofShader() { unload(); }
 
 ofShader::ofShader(ofShader&& other) noexcept { *this = std::move(other); }
@@ -50,16 +112,15 @@ ofShader::ofShader(ofShader&& other) noexcept { *this = std::move(other); }
 ofShader& ofShader::operator=(ofShader&& other) noexcept {
     if (this != &other) {
         unload();
-        program_ = std::exchange(other.program_, 0);
-        loaded_ = std::exchange(other.loaded_, false);
-        name_ = std::move(other.name_);
-        stages_ = std::move(other.stages_);
+        building_ = std::exchange(other.building_, 0);
+        stages_ = std::exchange(other.stages_, {});
+        recipe_ = std::exchange(other.recipe_, {});
         group_ = other.group_;
-        uniforms_ = std::move(other.uniforms_);
-        textureBinds_ = std::move(other.textureBinds_);
-        other.stages_.clear();
-        other.uniforms_.clear();
-        other.textureBinds_.clear();
+        program_ = std::move(other.program_);
+        if (program_ && program_->user == &other) program_->user = this;
+        name_ = std::exchange(other.name_, {});
+        values_ = std::exchange(other.values_, {});
+        textureBinds_ = std::exchange(other.textureBinds_, {});
     }
     return *this;
 }
@@ -94,8 +155,8 @@ bool ofShader::setupShaderFromFile(GLenum type, const std::string& path) {
 bool ofShader::setupShaderFromSource(GLenum type, const std::string& source, const std::string& name) {
     if (!ofgl::requireContext("ofShader")) return false;
     const std::string label = name.empty() ? std::string("shader from source") : name;
-    if (program_ == 0) {
-        program_ = glCreateProgram();
+    if (building_ == 0) {
+        building_ = glCreateProgram();
         group_ = ofgl::currentGroup();
         if (name_.empty()) name_ = label;
     }
@@ -113,8 +174,9 @@ bool ofShader::setupShaderFromSource(GLenum type, const std::string& source, con
         return false;
     }
     if (!log.empty()) ofLogVerbose("ofShader") << label << ": " << stageName(type) << " shader compiler says:\n" << log;
-    glAttachShader(program_, shader);
+    glAttachShader(building_, shader);
     stages_.push_back(shader);
+    recipe_ += "stage " + std::to_string(type) + " " + std::to_string(source.size()) + "\n" + source + "\n";
     return true;
 }
 
@@ -126,21 +188,37 @@ void ofShader::bindDefaults() {
 }
 
 void ofShader::bindAttribute(GLuint location, const std::string& name) {
-    if (program_) glBindAttribLocation(program_, location, name.c_str());
+    if (!building_) return;
+    glBindAttribLocation(building_, location, name.c_str());
+    recipe_ += "attribute " + std::to_string(location) + " " + name + "\n";
 }
 
 bool ofShader::linkProgram() {
-    if (program_ == 0 || stages_.empty()) {
+    if (building_ == 0 || stages_.empty()) {
         ofLogError("ofShader") << (name_.empty() ? std::string("shader") : name_)
                                << ": nothing to link (no stage compiled)";
         return false;
     }
-    glLinkProgram(program_);
+    auto& programs = Program::registry();
+    const auto key = std::make_pair(group_, recipe_);
+    if (group_ != 0) {
+        auto it = programs.find(key);
+        if (it != programs.end()) {
+            if (auto linked = it->second.lock()) {
+                // Linked before from the same stages: use that program.
+                releaseBuild();
+                program_ = std::move(linked);
+                values_.clear();
+                return true;
+            }
+        }
+    }
+    glLinkProgram(building_);
     GLint status = GL_FALSE;
-    glGetProgramiv(program_, GL_LINK_STATUS, &status);
-    const std::string log = programLog(program_);
+    glGetProgramiv(building_, GL_LINK_STATUS, &status);
+    const std::string log = programLog(building_);
     for (GLuint stage : stages_) {
-        glDetachShader(program_, stage);
+        glDetachShader(building_, stage);
         glDeleteShader(stage);
     }
     stages_.clear();
@@ -149,42 +227,85 @@ bool ofShader::linkProgram() {
         return false;
     }
     if (!log.empty()) ofLogVerbose("ofShader") << name_ << ": linker says:\n" << log;
-    uniforms_.clear();
-    loaded_ = true;
+    auto linked = std::make_shared<Program>();
+    linked->id = std::exchange(building_, 0);
+    linked->group = group_;
+    linked->recipe = std::exchange(recipe_, {});
+    if (group_ != 0) programs[key] = linked;
+    program_ = std::move(linked);
+    values_.clear();
     return true;
 }
 
-void ofShader::unload() {
-    if (program_) {
-        GLuint program = program_;
+void ofShader::releaseBuild() {
+    if (building_) {
+        GLuint program = building_;
         std::vector<GLuint> stages = stages_;
         ofgl::releaseInGroup(group_, [program, stages] {
             for (GLuint s : stages) glDeleteShader(s);
             glDeleteProgram(program);
         });
     }
-    program_ = 0;
-    loaded_ = false;
+    building_ = 0;
     stages_.clear();
-    uniforms_.clear();
+    recipe_.clear();
+}
+
+void ofShader::unload() {
+    releaseBuild();
+    if (program_ && program_->user == this) program_->user = nullptr;
+    program_.reset();
+    values_.clear();
     name_.clear();
 }
 
+GLuint ofShader::getProgram() const { return program_ ? program_->id : 0; }
+
 GLint ofShader::getUniformLocation(const std::string& name) const {
-    if (!loaded_) return -1;
-    auto it = uniforms_.find(name);
-    if (it != uniforms_.end()) return it->second;
-    const GLint location = glGetUniformLocation(program_, name.c_str());
-    uniforms_.emplace(name, location);
+    if (!program_) return -1;
+    auto& locations = program_->locations;
+    auto it = locations.find(name);
+    if (it != locations.end()) return it->second;
+    const GLint location = glGetUniformLocation(program_->id, name.c_str());
+    locations.emplace(name, location);
     return location;
 }
 
 GLint ofShader::getAttributeLocation(const std::string& name) const {
-    return loaded_ ? glGetAttribLocation(program_, name.c_str()) : -1;
+    return program_ ? glGetAttribLocation(program_->id, name.c_str()) : -1;
 }
 
 void ofShader::begin() const {
-    if (auto* r = ofgl::requireRenderer("ofShader::begin")) r->bind(*this);
+    auto* r = ofgl::requireRenderer("ofShader::begin");
+    if (!r) return;
+    r->bind(*this);
+    if (!program_ || program_->user == this) return;
+    // Another shader used the program since: put back what this one set, and
+    // the link-time value of what only the others set.
+    for (const Uniform& d : program_->defaults) {
+        const bool mine =
+            std::any_of(values_.begin(), values_.end(), [&](const Uniform& u) { return u.location == d.location; });
+        if (!mine) Program::apply(d);
+    }
+    for (const Uniform& u : values_) Program::apply(u);
+    program_->user = this;
+}
+
+void ofShader::setUniform(Uniform::Kind kind, GLint location, int size, int count, const float* floats,
+                          GLint integer) const {
+    program_->keepDefault(kind, location, size, count);
+    auto it = std::find_if(values_.begin(), values_.end(), [&](const Uniform& u) { return u.location == location; });
+    if (it == values_.end()) it = values_.insert(values_.end(), Uniform{kind, location, size, count, {}, 0});
+    it->kind = kind;
+    it->size = size;
+    it->count = count;
+    it->integer = integer;
+    if (floats)
+        it->floats.assign(floats, floats + static_cast<size_t>(size) * static_cast<size_t>(count));
+    else
+        it->floats.clear();
+    if (program_->user != this) program_->user = nullptr;
+    Program::apply(*it);
 }
 
 void ofShader::end() const {
@@ -202,42 +323,45 @@ void ofShader::end() const {
 
 void ofShader::setUniform1i(const std::string& name, int v) const {
     const GLint l = getUniformLocation(name);
-    if (l >= 0) glUniform1i(l, v);
+    if (l >= 0) setUniform(Uniform::INT, l, 1, 1, nullptr, v);
 }
 
 void ofShader::setUniform1f(const std::string& name, float v) const {
     const GLint l = getUniformLocation(name);
-    if (l >= 0) glUniform1f(l, v);
+    if (l >= 0) setUniform(Uniform::FLOAT, l, 1, 1, &v);
 }
 
 void ofShader::setUniform2f(const std::string& name, float v1, float v2) const {
     const GLint l = getUniformLocation(name);
-    if (l >= 0) glUniform2f(l, v1, v2);
+    const float v[] = {v1, v2};
+    if (l >= 0) setUniform(Uniform::FLOAT, l, 2, 1, v);
 }
 
 void ofShader::setUniform3f(const std::string& name, float v1, float v2, float v3) const {
     const GLint l = getUniformLocation(name);
-    if (l >= 0) glUniform3f(l, v1, v2, v3);
+    const float v[] = {v1, v2, v3};
+    if (l >= 0) setUniform(Uniform::FLOAT, l, 3, 1, v);
 }
 
 void ofShader::setUniform4f(const std::string& name, float v1, float v2, float v3, float v4) const {
     const GLint l = getUniformLocation(name);
-    if (l >= 0) glUniform4f(l, v1, v2, v3, v4);
+    const float v[] = {v1, v2, v3, v4};
+    if (l >= 0) setUniform(Uniform::FLOAT, l, 4, 1, v);
 }
 
 void ofShader::setUniform2fv(const std::string& name, const float* values, int count) const {
     const GLint l = getUniformLocation(name);
-    if (l >= 0 && values && count > 0) glUniform2fv(l, count, values);
+    if (l >= 0 && values && count > 0) setUniform(Uniform::FLOAT, l, 2, count, values);
 }
 
 void ofShader::setUniform4fv(const std::string& name, const float* values, int count) const {
     const GLint l = getUniformLocation(name);
-    if (l >= 0 && values && count > 0) glUniform4fv(l, count, values);
+    if (l >= 0 && values && count > 0) setUniform(Uniform::FLOAT, l, 4, count, values);
 }
 
 void ofShader::setUniformMatrix4f(const std::string& name, const glm::mat4& m, int count) const {
     const GLint l = getUniformLocation(name);
-    if (l >= 0 && count > 0) glUniformMatrix4fv(l, count, GL_FALSE, &m[0][0]);
+    if (l >= 0 && count > 0) setUniform(Uniform::MATRIX4, l, 16, count, &m[0][0]);
 }
 
 void ofShader::setUniformTexture(const std::string& name, const ofTexture& texture, int textureLocation) const {
@@ -252,5 +376,5 @@ void ofShader::setUniformTexture(const std::string& name, const ofTexture& textu
     glBindTexture(GL_TEXTURE_2D, texture.getTextureData().textureID);
     glActiveTexture(static_cast<GLenum>(active));
     textureBinds_.push_back({unit, previous});
-    glUniform1i(l, textureLocation);
+    setUniform(Uniform::INT, l, 1, 1, nullptr, textureLocation);
 }

@@ -246,6 +246,48 @@ TEST_F(GlRenderTest, MeshWithAnIndexPastItsVerticesIsSkipped) {
     EXPECT_EQ(log.messages(OF_LOG_ERROR).size(), 1u);
 }
 
+// The renderer skips a clear that repeats the frame's automatic one; any
+// drawing in between must make it clear again.
+TEST_F(GlRenderTest, ABackgroundAfterTheAutomaticClearStillClearsWhatWasDrawn) {
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        Rgba background, expected;
+    };
+    const Case cases[] = {
+        {"nothing drawn, same colour", [] {}, kBlack, kBlack},
+        {"nothing drawn, another colour", [] {}, kBlue, kBlue},
+        {"a rectangle drawn", [] { ofDrawRectangle(0, 0, 400, 300); }, kBlack, kBlack},
+        {"a mesh drawn",
+         [] {
+             ofMesh m;
+             m.setMode(OF_PRIMITIVE_TRIANGLES);
+             m.addVertices({{0, 0, 0}, {400, 0, 0}, {0, 300, 0}});
+             m.draw();
+         },
+         kBlack, kBlack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startFrame(window);
+        ofSetColor(255, 0, 0);
+        c.between();
+        ofBackground(c.background.r, c.background.g, c.background.b);
+        EXPECT_EQ(windowPixel(10, 10), c.expected);
+    }
+    // A framebuffer is not what the automatic clear cleared.
+    ofFbo fbo;
+    fbo.allocate(20, 20, GL_RGBA);
+    fbo.begin();
+    ofClear(255, 0, 0, 255);
+    fbo.end();
+    startFrame(window);
+    fbo.begin();
+    ofClear(0, 0, 0, 255);
+    EXPECT_EQ(windowPixel(5, 5), kBlack);
+    fbo.end();
+}
+
 class GlFboTest : public GlRenderTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(GlFboTest, BeginEndRestoreTheWindowAndTheTextureIsUpright) {

@@ -1,6 +1,8 @@
 // ofShader from a data folder: default attributes and matrices, uniforms of
 // every kind the program sets, and the errors a user gets for bad files.
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "GlTestSupport.h"
 #include "LogCapture.h"
@@ -66,6 +68,46 @@ TEST_F(GlShaderTest, LoadsByNameAndDrawsWithTheRenderersMatricesAndItsUniforms) 
     // After end the default shader draws again, with the current colour.
     ofDrawRectangle(120, 0, 10, 10);
     EXPECT_EQ(windowPixel(145, 15), (Rgba{255, 0, 0, 255}));
+}
+
+// Shaders loaded from the same files share one GL program, yet each keeps
+// the uniforms it set and sees link-time values for those it never set.
+TEST_F(GlShaderTest, ShadersFromTheSameFilesShareAProgramButNotTheirUniforms) {
+    // Red = 255 * gain, green = 255 * offsets[1].x.
+    auto drawWith = [](const ofShader& s) {
+        ofSetColor(255, 0, 0);
+        s.begin();
+        ofDrawRectangle(0, 0, 10, 10);
+        s.end();
+        return windowPixel(5, 5);
+    };
+    auto rg = [](Rgba p) { return std::make_pair(p.r, p.g); };
+    auto a = std::make_unique<ofShader>();
+    ofShader b;
+    ASSERT_TRUE(a->load("tint"));
+    ASSERT_TRUE(b.load("tint"));
+    EXPECT_EQ(a->getProgram(), b.getProgram());
+
+    const float offsets[] = {0.9f, 0.9f, 0.25f, 0.0f};
+    a->begin();
+    a->setUniform1f("gain", 0.6f);
+    a->setUniform2fv("offsets", offsets, 2);
+    a->end();
+    b.begin();
+    b.setUniform1f("gain", 0.2f);
+    b.end();
+
+    EXPECT_EQ(rg(drawWith(*a)), std::make_pair(153, 64));
+    EXPECT_EQ(rg(drawWith(b)), std::make_pair(51, 0));  // offsets: never set by b
+    EXPECT_EQ(rg(drawWith(*a)), std::make_pair(153, 64));
+
+    ofShader fresh;
+    ASSERT_TRUE(fresh.load("tint"));
+    EXPECT_EQ(rg(drawWith(fresh)), std::make_pair(0, 0));
+
+    // The program outlives the shader that linked it.
+    a.reset();
+    EXPECT_EQ(rg(drawWith(b)), std::make_pair(51, 0));
 }
 
 TEST_F(GlShaderTest, BadFilesAreReportedByNameAndTheShaderStaysHarmless) {
