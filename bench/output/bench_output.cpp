@@ -22,9 +22,8 @@
 // draw the same. Ours must reach 0.9 of the floor at 16 and 128 quads.
 //
 // A second table, at 128 quads, gives the floor one by one what our layers
-// do by design (clears of colour, depth and stencil; GL state put back
-// around every draw; vertices uploaded per draw; one soft-edge program per
-// shape), so that the gap can be told apart from the cost of our own code.
+// do by design (GL state put back around every draw; vertices uploaded per
+// draw), so that the gap can be told apart from the cost of our own code.
 // Prints figures; it is not a test.
 #include <time.h>
 
@@ -243,23 +242,19 @@ void main() { outputColor = texture(src_tex_unit0, texCoordVarying); }
 // What the floor does beyond the bare minimum, to show where a difference
 // goes. Each option adds one thing that our layers do by design.
 struct FloorOptions {
-    bool fullClears = false;      // colour, depth and stencil, twice (automatic background, then ofBackground)
     bool restoreState = false;    // program, vertex array and texture bound and put back around each quad
-    bool streamVertices = false;  // each quad's vertices and indices uploaded at its draw
-    bool programPerQuad = false;  // one soft-edge program per shape
+    bool streamVertices = false;  // each quad's vertices uploaded at its draw
 };
 
 class Floor {
 public:
     Floor(GLFWwindow* window, GLuint texture, const std::string& dataDir)
-        : window_(window), texture_(texture), softVertex_(readText(dataDir + "softedge.vert")),
-          softFragment_(readText(dataDir + "softedge.frag")) {
+        : window_(window), texture_(texture) {
         plain_ = makeProgram(kPlainVertex, kPlainFragment);
+        soft_ = makeProgram(readText(dataDir + "softedge.vert").c_str(), readText(dataDir + "softedge.frag").c_str());
         glGenVertexArrays(1, &vao_);
         glBindVertexArray(vao_);
         glGenBuffers(1, &vbo_);
-        glGenBuffers(1, &ebo_);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);  // kept by the vertex array
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         glBufferData(GL_ARRAY_BUFFER, sizeof kRect, kRect, GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
@@ -272,28 +267,21 @@ public:
     }
     ~Floor() {
         glDeleteBuffers(1, &vbo_);
-        glDeleteBuffers(1, &ebo_);
         glDeleteVertexArrays(1, &vao_);
         glDeleteProgram(plain_.id);
-        for (const Program& p : soft_) glDeleteProgram(p.id);
+        glDeleteProgram(soft_.id);
     }
 
     void setQuads(const MpMapping& mapping) {
         const glm::mat4 projection = glm::ortho(0.0f, float(kWidth), float(kHeight), 0.0f, -1.0f, 1.0f);
         mvp_.clear();
         for (const auto& shape : mapping.shapes) mvp_.push_back(projection * shape->getHomography());
-        while (soft_.size() < mvp_.size()) soft_.push_back(makeProgram(softVertex_.c_str(), softFragment_.c_str()));
     }
 
     void draw(bool softEdge, const FloorOptions& o = {}) {
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(0, 0, 0, 1);
-        if (o.fullClears) {
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        } else {
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
+        glClear(GL_COLOR_BUFFER_BIT);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glActiveTexture(GL_TEXTURE0);
@@ -308,10 +296,10 @@ public:
             glUseProgram(0);
         };
         const float corners[] = {0, 0, 1, 0, 1, 1, 0, 1};
-        if (!o.restoreState) bindAll(softEdge ? soft_[0] : plain_);
+        const Program& p = softEdge ? soft_ : plain_;
+        if (!o.restoreState) bindAll(p);
         for (size_t i = 0; i < mvp_.size(); ++i) {
-            const Program& p = !softEdge ? plain_ : soft_[o.programPerQuad ? i : 0];
-            if (o.restoreState || o.programPerQuad) bindAll(p);
+            if (o.restoreState) bindAll(p);
             glUniformMatrix4fv(p.mvp, 1, GL_FALSE, glm::value_ptr(mvp_[i]));
             if (softEdge) {
                 // Set per quad, as each shape has its own values.
@@ -319,15 +307,11 @@ public:
                 glUniform2fv(p.uvCorners, 4, corners);
             }
             if (o.streamVertices) {
-                static const GLuint indices[] = {0, 1, 2, 3};
                 glBindBuffer(GL_ARRAY_BUFFER, vbo_);
                 glBufferData(GL_ARRAY_BUFFER, sizeof kRect, kRect, GL_STREAM_DRAW);
-                glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STREAM_DRAW);
-                glDrawElements(GL_TRIANGLE_FAN, 4, GL_UNSIGNED_INT, nullptr);
                 glBindBuffer(GL_ARRAY_BUFFER, 0);
-            } else {
-                glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
             }
+            glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
             if (o.restoreState) unbindAll();
         }
         unbindAll();
@@ -364,10 +348,9 @@ private:
 
     GLFWwindow* window_;
     GLuint texture_;
-    std::string softVertex_, softFragment_;
     Program plain_;
-    std::vector<Program> soft_;  // one per quad, for programPerQuad; [0] otherwise
-    GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
+    Program soft_;
+    GLuint vao_ = 0, vbo_ = 0;
     std::vector<glm::mat4> mvp_;
 };
 
@@ -478,21 +461,15 @@ int main(int argc, char** argv) {
     std::printf("%5s %-44s | %9s %8s %8s | %6s\n", "soft", "", "fps", "cpu ms", "main ms", "ratio");
     for (bool soft : {false, true}) {
         setUp(128, soft);
-        FloorOptions clears, state, stream, programs;
-        clears.fullClears = true;
-        state = clears;
+        FloorOptions state, stream;
         state.restoreState = true;
         stream = state;
         stream.streamVertices = true;
-        programs = stream;
-        programs.programPerQuad = true;
         std::vector<std::pair<const char*, std::function<void()>>> variants = {
             {"floor", [&] { floor->frame(soft); }},
-            {"+ colour, depth and stencil cleared twice", [&] { floor->frame(soft, clears); }},
             {"+ program, vertex array, texture put back", [&] { floor->frame(soft, state); }},
-            {"+ vertices and indices uploaded per quad", [&] { floor->frame(soft, stream); }},
+            {"+ vertices uploaded per quad", [&] { floor->frame(soft, stream); }},
         };
-        if (soft) variants.push_back({"+ one soft-edge program per shape", [&] { floor->frame(soft, programs); }});
         variants.push_back({"ours", oursFrame});
         std::vector<std::function<void()>> frames;
         for (const auto& v : variants) frames.push_back(v.second);

@@ -158,6 +158,7 @@ private:
     bool objectsReady_ = false;
     bool objectsFailed_ = false;
     GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
+    int vaoLayout_ = -1;  // which attributes vao_ points at; -1: not set up
     std::unique_ptr<Program> colorProgram_, textureProgram_;
     std::vector<char> scratch_;  // vertex upload staging
 };

@@ -97,6 +97,7 @@ void ofGLProgrammableRenderer::releaseGL() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ebo_) glDeleteBuffers(1, &ebo_);
     vao_ = vbo_ = ebo_ = 0;
+    vaoLayout_ = -1;
     objectsReady_ = false;
 }
 
@@ -271,58 +272,61 @@ void ofGLProgrammableRenderer::drawArrays(GLenum primitive, const glm::vec3* ver
                 shader.getUniformLocation(kTextureMatrix), shader.getUniformLocation(kModelViewProjection),
                 shader.getUniformLocation(kGlobalColor), shader.getUniformLocation(kSampler));
 
-    // One buffer: positions, then texture coordinates, colours, normals.
-    const size_t posBytes = count * sizeof(glm::vec3);
-    const size_t texBytes = texCoords ? count * sizeof(glm::vec2) : 0;
-    const size_t colorBytes = colors ? count * sizeof(float) * 4 : 0;
-    const size_t normalBytes = normals ? count * sizeof(glm::vec3) : 0;
-    scratch_.resize(posBytes + texBytes + colorBytes + normalBytes);
-    char* out = scratch_.data();
-    std::memcpy(out, vertices, posBytes);
-    if (texCoords) std::memcpy(out + posBytes, texCoords, texBytes);
-    if (colors) {
-        float* c = reinterpret_cast<float*>(out + posBytes + texBytes);
-        for (size_t i = 0; i < count; ++i) {
-            c[4 * i + 0] = colors[i].r;
-            c[4 * i + 1] = colors[i].g;
-            c[4 * i + 2] = colors[i].b;
-            c[4 * i + 3] = colors[i].a;
+    // One buffer, interleaved: position, then texture coordinate, colour and
+    // normal when given, so that the attribute pointers depend only on which
+    // are given. The vertex array is this renderer's alone (never left
+    // bound), so they are set again only when that changes.
+    const int layout = (texCoords ? 1 : 0) | (colors ? 2 : 0) | (normals ? 4 : 0);
+    const size_t texAt = sizeof(glm::vec3);
+    const size_t colorAt = texAt + (texCoords ? sizeof(glm::vec2) : 0);
+    const size_t normalAt = colorAt + (colors ? 4 * sizeof(float) : 0);
+    const size_t stride = normalAt + (normals ? sizeof(glm::vec3) : 0);
+    scratch_.resize(count * stride);
+    for (size_t i = 0; i < count; ++i) {
+        char* v = scratch_.data() + i * stride;
+        std::memcpy(v, &vertices[i], sizeof(glm::vec3));
+        if (texCoords) std::memcpy(v + texAt, &texCoords[i], sizeof(glm::vec2));
+        if (colors) {
+            const float c[4] = {colors[i].r, colors[i].g, colors[i].b, colors[i].a};
+            std::memcpy(v + colorAt, c, sizeof c);
         }
+        if (normals) std::memcpy(v + normalAt, &normals[i], sizeof(glm::vec3));
     }
-    if (normals) std::memcpy(out + posBytes + texBytes + colorBytes, normals, normalBytes);
 
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size()), scratch_.data(), GL_STREAM_DRAW);
-    auto offset = [](size_t bytes) { return reinterpret_cast<const void*>(bytes); };
-    glEnableVertexAttribArray(ofShader::POSITION_ATTRIBUTE);
-    glVertexAttribPointer(ofShader::POSITION_ATTRIBUTE, 3, GL_FLOAT, GL_FALSE, 0, offset(0));
-    if (texCoords) {
-        glEnableVertexAttribArray(ofShader::TEXCOORD_ATTRIBUTE);
-        glVertexAttribPointer(ofShader::TEXCOORD_ATTRIBUTE, 2, GL_FLOAT, GL_FALSE, 0, offset(posBytes));
-    } else {
-        glDisableVertexAttribArray(ofShader::TEXCOORD_ATTRIBUTE);
-        glVertexAttrib4f(ofShader::TEXCOORD_ATTRIBUTE, 0, 0, 0, 1);
+    if (layout != vaoLayout_) {
+        const auto s = static_cast<GLsizei>(stride);
+        auto attribute = [s](GLuint location, bool given, GLint size, size_t at) {
+            if (!given) {
+                glDisableVertexAttribArray(location);
+                return;
+            }
+            glEnableVertexAttribArray(location);
+            glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, s, reinterpret_cast<const void*>(at));
+        };
+        attribute(ofShader::POSITION_ATTRIBUTE, true, 3, 0);
+        attribute(ofShader::TEXCOORD_ATTRIBUTE, texCoords, 2, texAt);
+        attribute(ofShader::COLOR_ATTRIBUTE, colors, 4, colorAt);
+        attribute(ofShader::NORMAL_ATTRIBUTE, normals, 3, normalAt);
+        vaoLayout_ = layout;
     }
-    if (colors) {
-        glEnableVertexAttribArray(ofShader::COLOR_ATTRIBUTE);
-        glVertexAttribPointer(ofShader::COLOR_ATTRIBUTE, 4, GL_FLOAT, GL_FALSE, 0, offset(posBytes + texBytes));
-    } else {
-        glDisableVertexAttribArray(ofShader::COLOR_ATTRIBUTE);
-        glVertexAttrib4f(ofShader::COLOR_ATTRIBUTE, color_.r, color_.g, color_.b, color_.a);
-    }
-    if (normals) {
-        glEnableVertexAttribArray(ofShader::NORMAL_ATTRIBUTE);
-        glVertexAttribPointer(ofShader::NORMAL_ATTRIBUTE, 3, GL_FLOAT, GL_FALSE, 0,
-                              offset(posBytes + texBytes + colorBytes));
-    } else {
-        glDisableVertexAttribArray(ofShader::NORMAL_ATTRIBUTE);
-    }
+    // Constant values for what is not given (context state, not the array's).
+    if (!texCoords) glVertexAttrib4f(ofShader::TEXCOORD_ATTRIBUTE, 0, 0, 0, 1);
+    if (!colors) glVertexAttrib4f(ofShader::COLOR_ATTRIBUTE, color_.r, color_.g, color_.b, color_.a);
 
     GLint previousPolygonMode[2] = {GL_FILL, GL_FILL};
     if (polygonMode != GL_FILL) {
         glGetIntegerv(GL_POLYGON_MODE, previousPolygonMode);
         glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
+    }
+    // Indices 0, 1, 2, ... in order (every mesh the mapping draws) need no
+    // index buffer: drawing the arrays makes the same primitives.
+    if (indices && indexCount == count) {
+        size_t i = 0;
+        while (i < indexCount && indices[i] == i) ++i;
+        if (i == indexCount) indices = nullptr;
     }
     if (indices) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);

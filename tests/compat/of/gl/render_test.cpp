@@ -206,6 +206,24 @@ TEST_F(GlRenderTest, ShapesStyleAndVertexColours) {
              m.draw();
          },
          {{20, 20, kBlue}}},
+        {"indices pick the triangles",
+         [] {
+             ofMesh m;
+             m.setMode(OF_PRIMITIVE_TRIANGLES);
+             m.addVertices({{10, 10, 0}, {30, 10, 0}, {30, 30, 0}, {10, 30, 0}});
+             m.addIndices({0, 1, 2, 0, 2, 3});
+             m.draw();
+         },
+         {{25, 15, kRed}, {15, 25, kRed}, {35, 20, kBlack}}},
+        {"as many indices as vertices, not in order",
+         [] {
+             ofMesh m;
+             m.setMode(OF_PRIMITIVE_TRIANGLES);
+             m.addVertices({{10, 10, 0}, {30, 10, 0}, {30, 30, 0}});
+             m.addIndices({0, 1, 1});
+             m.draw();
+         },
+         {{25, 15, kBlack}}},
         {"wireframe",
          [] {
              ofMesh m;
