@@ -469,8 +469,8 @@ int main(int argc, char** argv) {
             {"floor", [&] { floor->frame(soft); }},
             {"+ program, vertex array, texture put back", [&] { floor->frame(soft, state); }},
             {"+ vertices uploaded per quad", [&] { floor->frame(soft, stream); }},
+            {"ours", oursFrame},
         };
-        variants.push_back({"ours", oursFrame});
         std::vector<std::function<void()>> frames;
         for (const auto& v : variants) frames.push_back(v.second);
         const std::vector<Row> rows = measureRows(frames, seconds, rounds);
