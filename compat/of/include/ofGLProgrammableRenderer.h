@@ -14,9 +14,10 @@
 //
 // Each window owns one renderer, created with it and made current with it;
 // most code uses the free functions of ofGraphics.h, which call the current
-// one. The vertex array, the vertex buffers and the two default shaders
-// (colour, and texture times colour) are created in the window's own context
-// on its first draw, since vertex arrays are never shared between contexts.
+// one. The vertex array, the vertex buffers and the default shaders (colour,
+// and texture times colour; each with vertex colours or the current colour)
+// are created in the window's own context on its first draw, since vertex
+// arrays are never shared between contexts.
 //
 // Shaders: every draw uses the shader between ofShader::begin and end if one
 // is active, otherwise the default textured shader while a texture is bound
@@ -24,8 +25,9 @@
 // attributes at openFrameworks' locations (position 0, color 1, normal 2,
 // texcoord 3) and sets the uniforms modelViewMatrix, projectionMatrix,
 // textureMatrix, modelViewProjectionMatrix and globalColor (the current
-// colour, 0 to 1) on whichever shader it uses; a mesh without colours gets
-// the current colour as its constant color attribute.
+// colour, 0 to 1) on whichever shader it uses; a mesh without colours is
+// drawn in the current colour (a custom shader also gets it as the constant
+// color attribute).
 //
 // GL state: a draw puts back the program, vertex array, array buffer and
 // polygon mode it changed. bind/unbind, ofShader::begin/end and
@@ -159,7 +161,9 @@ private:
     bool objectsFailed_ = false;
     GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
     int vaoLayout_ = -1;  // which attributes vao_ points at; -1: not set up
-    std::unique_ptr<Program> colorProgram_, textureProgram_;
+    // The default shaders by kind: kTextured | kVertexColors.
+    static constexpr int kTextured = 2, kVertexColors = 1;
+    std::unique_ptr<Program> defaultPrograms_[4];
     std::vector<char> scratch_;  // vertex upload staging
 };
 

@@ -13,36 +13,42 @@
 
 namespace {
 
-const char* const vertexSource = R"(#version 150
+// The default shaders, in four kinds: with or without a texture, and with
+// the colour of each vertex or the current colour (globalColor) for all. A
+// mesh without colours then needs no colour attribute at all.
+const char* const vertexBody = R"(
 uniform mat4 modelViewProjectionMatrix;
 uniform mat4 textureMatrix;
+uniform vec4 globalColor;
 in vec4 position;
 in vec4 color;
 in vec2 texcoord;
 out vec4 colorVarying;
 out vec2 texCoordVarying;
 void main() {
+#ifdef VERTEX_COLORS
     colorVarying = color;
+#else
+    colorVarying = globalColor;
+#endif
+#ifdef TEXTURED
     texCoordVarying = (textureMatrix * vec4(texcoord, 0.0, 1.0)).xy;
+#endif
     gl_Position = modelViewProjectionMatrix * position;
 }
 )";
 
-const char* const colorFragmentSource = R"(#version 150
-in vec4 colorVarying;
-out vec4 fragColor;
-void main() {
-    fragColor = colorVarying;
-}
-)";
-
-const char* const textureFragmentSource = R"(#version 150
+const char* const fragmentBody = R"(
 uniform sampler2D src_tex_unit0;
 in vec4 colorVarying;
 in vec2 texCoordVarying;
 out vec4 fragColor;
 void main() {
+#ifdef TEXTURED
     fragColor = texture(src_tex_unit0, texCoordVarying) * colorVarying;
+#else
+    fragColor = colorVarying;
+#endif
 }
 )";
 
@@ -91,8 +97,7 @@ void ofGLProgrammableRenderer::finishRender() {
 }
 
 void ofGLProgrammableRenderer::releaseGL() {
-    colorProgram_.reset();
-    textureProgram_.reset();
+    for (auto& program : defaultPrograms_) program.reset();
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ebo_) glDeleteBuffers(1, &ebo_);
@@ -156,22 +161,24 @@ void ofGLProgrammableRenderer::background(float r, float g, float b, float a) {
 bool ofGLProgrammableRenderer::ensureObjects() {
     if (objectsReady_) return true;
     if (objectsFailed_) return false;
-    auto build = [](const char* fragment, const char* name) {
+    for (int kind = 0; kind < 4; ++kind) {
+        const bool textured = kind & kTextured, vertexColors = kind & kVertexColors;
+        const std::string name = std::string("default ") + (textured ? "texture" : "colour") + " shader" +
+                                 (vertexColors ? " with vertex colours" : "");
+        const std::string defines = std::string("#version 150\n") + (textured ? "#define TEXTURED\n" : "") +
+                                    (vertexColors ? "#define VERTEX_COLORS\n" : "");
         auto p = std::make_unique<Program>();
-        if (!p->shader.setupShaderFromSource(GL_VERTEX_SHADER, vertexSource, name) ||
-            !p->shader.setupShaderFromSource(GL_FRAGMENT_SHADER, fragment, name))
-            return std::unique_ptr<Program>();
-        p->shader.bindDefaults();
-        if (!p->shader.linkProgram()) return std::unique_ptr<Program>();
-        return p;
-    };
-    colorProgram_ = build(colorFragmentSource, "default colour shader");
-    textureProgram_ = build(textureFragmentSource, "default texture shader");
-    if (!colorProgram_ || !textureProgram_) {
+        if (p->shader.setupShaderFromSource(GL_VERTEX_SHADER, defines + vertexBody, name) &&
+            p->shader.setupShaderFromSource(GL_FRAGMENT_SHADER, defines + fragmentBody, name)) {
+            p->shader.bindDefaults();
+            if (p->shader.linkProgram()) {
+                defaultPrograms_[kind] = std::move(p);
+                continue;
+            }
+        }
         // Logged by ofShader; nothing can be drawn in this context.
         objectsFailed_ = true;
-        colorProgram_.reset();
-        textureProgram_.reset();
+        for (auto& program : defaultPrograms_) program.reset();
         return false;
     }
     glGenVertexArrays(1, &vao_);
@@ -260,7 +267,8 @@ void ofGLProgrammableRenderer::drawArrays(GLenum primitive, const glm::vec3* ver
 
     const ofShader* custom = getCurrentShader();
     if (custom && !custom->isLoaded()) custom = nullptr;
-    const ofShader& shader = custom ? *custom : (isTextureBound() ? textureProgram_->shader : colorProgram_->shader);
+    const int kind = (isTextureBound() ? kTextured : 0) | (colors ? kVertexColors : 0);
+    const ofShader& shader = custom ? *custom : defaultPrograms_[kind]->shader;
 
     GLint previousProgram = 0, previousVao = 0, previousBuffer = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
@@ -312,9 +320,11 @@ void ofGLProgrammableRenderer::drawArrays(GLenum primitive, const glm::vec3* ver
         attribute(ofShader::NORMAL_ATTRIBUTE, normals, 3, normalAt);
         vaoLayout_ = layout;
     }
-    // Constant values for what is not given (context state, not the array's).
+    // Constant values for what is not given (context state, not the array's),
+    // which a custom shader may read; the default ones take the current
+    // colour from globalColor.
     if (!texCoords) glVertexAttrib4f(ofShader::TEXCOORD_ATTRIBUTE, 0, 0, 0, 1);
-    if (!colors) glVertexAttrib4f(ofShader::COLOR_ATTRIBUTE, color_.r, color_.g, color_.b, color_.a);
+    if (!colors && custom) glVertexAttrib4f(ofShader::COLOR_ATTRIBUTE, color_.r, color_.g, color_.b, color_.a);
 
     GLint previousPolygonMode[2] = {GL_FILL, GL_FILL};
     if (polygonMode != GL_FILL) {
