@@ -122,7 +122,7 @@ private:
     struct TextureBind {
         const ofTexture* texture;
         int unit;
-        GLint previous;
+        GLuint previous;
     };
     struct ShaderBind {
         const ofShader* shader;

@@ -106,7 +106,7 @@ public:
 private:
     struct TextureBind {
         GLenum unit;
-        GLint previous;
+        GLuint previous;
     };
     struct Program;  // a linked program and the shaders that use it
     // A value set through setUniform*: `count` elements of `size` numbers.

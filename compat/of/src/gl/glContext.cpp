@@ -215,4 +215,14 @@ ofGLProgrammableRenderer* requireRenderer(const char* who) {
     return nullptr;
 }
 
+unsigned bindTextureToUnit(unsigned unit, unsigned texture) {
+    GLint active = GL_TEXTURE0, previous = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glActiveTexture(unit);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glActiveTexture(static_cast<GLenum>(active));
+    return static_cast<GLuint>(previous);
+}
+
 }  // namespace ofgl

@@ -70,6 +70,10 @@ size_t contextCount();
 void releaseInContext(ContextId id, std::function<void()> deleter);
 void releaseInGroup(GroupId group, std::function<void()> deleter);
 
+// Binds `texture` to the 2D target of `unit` (GL_TEXTURE0 + n), leaving the
+// active unit as it was; returns what that unit had bound, to put back.
+unsigned bindTextureToUnit(unsigned unit, unsigned texture);
+
 // True when some GL context is current (ours or not) and the entry points
 // are loaded; otherwise logs an error naming `who` and returns false.
 bool requireContext(const char* who);

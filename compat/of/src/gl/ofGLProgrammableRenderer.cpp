@@ -191,12 +191,18 @@ bool ofGLProgrammableRenderer::ensureObjects() {
 void ofGLProgrammableRenderer::draw(const ofMesh& mesh, ofPolyRenderMode renderMode) {
     const size_t n = mesh.getNumVertices();
     if (n == 0) return;
-    for (ofIndexType i : mesh.getIndices()) {
-        if (i >= n) {
+    const std::vector<ofIndexType>& indices = mesh.getIndices();
+    // Indices 0, 1, 2, ... in order, one per vertex (every mesh the mapping
+    // draws), need no index buffer: drawing the arrays makes the same
+    // primitives.
+    bool inOrder = indices.size() == n;
+    for (size_t k = 0; k < indices.size(); ++k) {
+        if (indices[k] >= n) {
             ofLogError("ofGLProgrammableRenderer")
-                << "mesh not drawn: index " << i << " but only " << n << " vertices";
+                << "mesh not drawn: index " << indices[k] << " but only " << n << " vertices";
             return;
         }
+        inOrder = inOrder && indices[k] == k;
     }
     GLenum primitive = ofGetGLPrimitiveMode(mesh.getMode());
     GLenum polygonMode = GL_FILL;
@@ -206,7 +212,7 @@ void ofGLProgrammableRenderer::draw(const ofMesh& mesh, ofPolyRenderMode renderM
     const auto* colors = mesh.getNumColors() == n ? mesh.getColors().data() : nullptr;
     const auto* normals = mesh.getNumNormals() == n ? mesh.getNormals().data() : nullptr;
     drawArrays(primitive, mesh.getVertices().data(), n, tex, colors, normals,
-               mesh.hasIndices() ? mesh.getIndices().data() : nullptr, mesh.getNumIndices(), polygonMode);
+               indices.empty() || inOrder ? nullptr : indices.data(), indices.size(), polygonMode);
 }
 
 void ofGLProgrammableRenderer::drawRectangle(float x, float y, float z, float w, float h) {
@@ -331,13 +337,6 @@ void ofGLProgrammableRenderer::drawArrays(GLenum primitive, const glm::vec3* ver
         glGetIntegerv(GL_POLYGON_MODE, previousPolygonMode);
         glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
     }
-    // Indices 0, 1, 2, ... in order (every mesh the mapping draws) need no
-    // index buffer: drawing the arrays makes the same primitives.
-    if (indices && indexCount == count) {
-        size_t i = 0;
-        while (i < indexCount && indices[i] == i) ++i;
-        if (i == indexCount) indices = nullptr;
-    }
     if (indices) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(ofIndexType)), indices,
@@ -356,25 +355,15 @@ void ofGLProgrammableRenderer::drawArrays(GLenum primitive, const glm::vec3* ver
 
 void ofGLProgrammableRenderer::bind(const ofTexture& texture, int location) {
     if (!texture.isAllocated() || location < 0) return;
-    const GLenum unit = GL_TEXTURE0 + static_cast<GLenum>(location);
-    GLint active = GL_TEXTURE0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    glActiveTexture(unit);
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glBindTexture(GL_TEXTURE_2D, texture.getTextureData().textureID);
-    glActiveTexture(static_cast<GLenum>(active));
+    const GLuint previous =
+        ofgl::bindTextureToUnit(GL_TEXTURE0 + static_cast<GLenum>(location), texture.getTextureData().textureID);
     textureBinds_.push_back({&texture, location, previous});
 }
 
 void ofGLProgrammableRenderer::unbind(const ofTexture& texture, int location) {
     for (auto it = textureBinds_.rbegin(); it != textureBinds_.rend(); ++it) {
         if (it->texture != &texture || it->unit != location) continue;
-        GLint active = GL_TEXTURE0;
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(location));
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(it->previous));
-        glActiveTexture(static_cast<GLenum>(active));
+        ofgl::bindTextureToUnit(GL_TEXTURE0 + static_cast<GLenum>(location), it->previous);
         textureBinds_.erase(std::next(it).base());
         return;
     }

@@ -310,13 +310,8 @@ void ofShader::setUniform(Uniform::Kind kind, GLint location, int size, int coun
 
 void ofShader::end() const {
     // Textures first: they were bound after begin.
-    for (auto it = textureBinds_.rbegin(); it != textureBinds_.rend(); ++it) {
-        GLint active = GL_TEXTURE0;
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-        glActiveTexture(it->unit);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(it->previous));
-        glActiveTexture(static_cast<GLenum>(active));
-    }
+    for (auto it = textureBinds_.rbegin(); it != textureBinds_.rend(); ++it)
+        ofgl::bindTextureToUnit(it->unit, it->previous);
     textureBinds_.clear();
     if (auto* r = ofgl::requireRenderer("ofShader::end")) r->unbind(*this);
 }
@@ -368,13 +363,6 @@ void ofShader::setUniformTexture(const std::string& name, const ofTexture& textu
     const GLint l = getUniformLocation(name);
     if (l < 0 || !texture.isAllocated() || textureLocation < 0) return;
     const GLenum unit = GL_TEXTURE0 + static_cast<GLenum>(textureLocation);
-    GLint active = GL_TEXTURE0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    glActiveTexture(unit);
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glBindTexture(GL_TEXTURE_2D, texture.getTextureData().textureID);
-    glActiveTexture(static_cast<GLenum>(active));
-    textureBinds_.push_back({unit, previous});
+    textureBinds_.push_back({unit, ofgl::bindTextureToUnit(unit, texture.getTextureData().textureID)});
     setUniform(Uniform::INT, l, 1, 1, nullptr, textureLocation);
 }
