@@ -1,0 +1,49 @@
+#include "app/MappingCommands.h"
+
+#include "app/MpPrefs.h"
+#include "mapping/MpMapping.h"
+#include "mapping/MpSource.h"
+#include "ofLog.h"
+
+std::string windowTitle(const std::string& currentPath) {
+    return "Zobrel: " + (currentPath.empty() ? std::string("*") : currentPath);
+}
+
+bool saveMappingLoop(MpPrefs& prefs, bool saveAs, const SaveHooks& hooks) {
+    std::string target = prefs.currentSettingFilePath;
+    for (;;) {
+        if (saveAs || target.empty()) {
+            const std::string chosen = hooks.askPath(target.empty() ? std::string("default.zbm") : target);
+            if (chosen.empty()) return false;
+            target = chosen;
+        }
+        ofLogNotice() << "save file to " << target;
+        if (hooks.writeMapping(target)) break;
+        ofLogNotice() << "failed to save mapping file";
+        hooks.alert("Failed to save mapping to " + target);
+        saveAs = true;
+    }
+    prefs.currentSettingFilePath = target;
+    if (!hooks.writePrefs()) {
+        ofLogNotice() << "failed to save preference file";
+        hooks.alert("Failed to save preference file.");
+    }
+    return true;
+}
+
+int assignSourceToAllShapes(MpMapping& mapping, const std::shared_ptr<MpSource>& source) {
+    const auto shapes = mapping.shapes;
+    for (const auto& shape : shapes) shape->source = source;
+    return static_cast<int>(shapes.size());
+}
+
+int removeSourceFromShapes(MpMapping& mapping, const std::string& sourceId) {
+    int changed = 0;
+    for (const auto& shape : mapping.shapes) {
+        if (shape->source && shape->source->id == sourceId) {
+            shape->source.reset();
+            ++changed;
+        }
+    }
+    return changed;
+}

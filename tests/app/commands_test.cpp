@@ -1,0 +1,278 @@
+// The editor's rules that need no window: the save loop, the title, the
+// layout, the key and mode tables, the output-window settings and the
+// source edits of the model.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "app/EditorKeys.h"
+#include "app/EditorLayout.h"
+#include "app/EditorModes.h"
+#include "app/MappingCommands.h"
+#include "app/MpPrefs.h"
+#include "app/OutputWindows.h"
+#include "mapping/MpMapping.h"
+#include "mapping/MpSource.h"
+
+namespace {
+
+// A scripted user and disk: the dialog answers in turn ("" cancels), the
+// mapping writes succeed or fail in turn; every call is recorded.
+struct Script {
+    std::vector<std::string> answers;
+    std::vector<bool> writes;
+    bool prefsWrite = true;
+    std::vector<std::string> calls;
+
+    SaveHooks hooks(const MpPrefs& prefs) {
+        SaveHooks h;
+        h.askPath = [this](const std::string& name) {
+            calls.push_back("ask " + name);
+            std::string a = answers.empty() ? "" : answers.front();
+            if (!answers.empty()) answers.erase(answers.begin());
+            return a;
+        };
+        h.writeMapping = [this](const std::string& path) {
+            calls.push_back("write " + path);
+            bool ok = !writes.empty() && writes.front();
+            if (!writes.empty()) writes.erase(writes.begin());
+            return ok;
+        };
+        h.writePrefs = [this, &prefs] {
+            calls.push_back("prefs " + prefs.currentSettingFilePath);
+            return prefsWrite;
+        };
+        h.alert = [this](const std::string& text) { calls.push_back("alert " + text); };
+        return h;
+    }
+};
+
+struct SaveCase {
+    const char* name;
+    const char* current;
+    bool saveAs;
+    std::vector<std::string> answers;
+    std::vector<bool> writes;
+    bool prefsWrite;
+    bool result;
+    const char* pathAfter;
+    std::vector<std::string> calls;
+};
+
+class SaveLoop : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(SaveLoop, Runs) {
+    const SaveCase& c = GetParam();
+    MpPrefs prefs;
+    prefs.currentSettingFilePath = c.current;
+    Script script{c.answers, c.writes, c.prefsWrite, {}};
+    LogCapture log;
+    EXPECT_EQ(saveMappingLoop(prefs, c.saveAs, script.hooks(prefs)), c.result);
+    EXPECT_EQ(prefs.currentSettingFilePath, c.pathAfter);
+    EXPECT_EQ(script.calls, c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveLoop,
+    ::testing::Values(
+        SaveCase{"NewMappingProposesDefault", "", false, {"/d/a.zbm"}, {true}, true, true, "/d/a.zbm",
+                 {"ask default.zbm", "write /d/a.zbm", "prefs /d/a.zbm"}},
+        SaveCase{"SavedMappingWritesWithoutDialog", "/d/a.zbm", false, {}, {true}, true, true, "/d/a.zbm",
+                 {"write /d/a.zbm", "prefs /d/a.zbm"}},
+        SaveCase{"SaveAsProposesCurrentPath", "/d/a.zbm", true, {"/d/b.zbm"}, {true}, true, true, "/d/b.zbm",
+                 {"ask /d/a.zbm", "write /d/b.zbm", "prefs /d/b.zbm"}},
+        SaveCase{"CancelWritesNothing", "/d/a.zbm", true, {""}, {}, true, false, "/d/a.zbm", {"ask /d/a.zbm"}},
+        // Preferences are written only after the mapping, never for a
+        // failed write; each failure asks again with the failed path.
+        SaveCase{"FailuresAskAgainUntilAWriteSucceeds", "", false, {"/ro/a.zbm", "/ro/b.zbm", "/ok/c.zbm"},
+                 {false, false, true}, true, true, "/ok/c.zbm",
+                 {"ask default.zbm", "write /ro/a.zbm", "alert Failed to save mapping to /ro/a.zbm",
+                  "ask /ro/a.zbm", "write /ro/b.zbm", "alert Failed to save mapping to /ro/b.zbm",
+                  "ask /ro/b.zbm", "write /ok/c.zbm", "prefs /ok/c.zbm"}},
+        SaveCase{"FailureThenCancelKeepsPathAndPrefs", "/d/a.zbm", false, {""}, {false}, true, false, "/d/a.zbm",
+                 {"write /d/a.zbm", "alert Failed to save mapping to /d/a.zbm", "ask /d/a.zbm"}},
+        SaveCase{"PrefsFailureIsReportedAndTheSaveStands", "", false, {"/d/a.zbm"}, {true}, false, true,
+                 "/d/a.zbm",
+                 {"ask default.zbm", "write /d/a.zbm", "prefs /d/a.zbm", "alert Failed to save preference file."}}),
+    [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+
+TEST(WindowTitle, NamesTheFileOrAStar) {
+    EXPECT_EQ(windowTitle(""), "Zobrel: *");
+    EXPECT_EQ(windowTitle("/home/me/wall.zbm"), "Zobrel: /home/me/wall.zbm");
+}
+
+struct LayoutCase {
+    const char* name;
+    int w, h;
+    float d, height, outputX, sourceX;
+};
+
+class Layout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Layout, Computes) {
+    const LayoutCase& c = GetParam();
+    const EditorLayout l = computeLayout(c.w, c.h);
+    EXPECT_EQ(l.inputPanelWidth, c.d);
+    EXPECT_EQ(l.outputPanelWidth, c.d);
+    EXPECT_EQ(l.inputPanelHeight, c.height);
+    EXPECT_EQ(l.outputPanelHeight, c.height);
+    EXPECT_EQ(l.outputPanelX, c.outputX);
+    EXPECT_EQ(l.sourceListX, c.sourceX);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Layout,
+                         ::testing::Values(LayoutCase{"Default", 1600, 900, 585, 800, 805, 1400},
+                                           LayoutCase{"OddWidthDropsAPixel", 1601, 900, 585, 800, 805, 1400},
+                                           LayoutCase{"JustWideEnough", 431, 101, 0, 1, 220, 230},
+                                           LayoutCase{"TooSmallClampsAtZero", 300, 60, 0, 0, 220, 230},
+                                           LayoutCase{"Iconified", 0, 0, 0, 0, 220, 230}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+struct KeyCase {
+    const char* name;
+    int key;
+    bool control, repeat, textFocus;
+    EditorCommand command;
+    float dx, dy;
+};
+
+class Keys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(Keys, Dispatch) {
+    const KeyCase& c = GetParam();
+    ofKeyEventArgs args(ofKeyEventArgs::Pressed, c.key, 0, 0, 0, c.control ? OF_KEY_CONTROL : 0);
+    args.isRepeat = c.repeat;
+    const KeyAction a = keyAction(args, c.control, c.textFocus);
+    EXPECT_EQ(a.command, c.command);
+    EXPECT_EQ(a.delta.x, c.dx);
+    EXPECT_EQ(a.delta.y, c.dy);
+}
+
+using C = EditorCommand;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Keys,
+    ::testing::Values(KeyCase{"CtrlN", 'n', true, false, false, C::NewMapping, 0, 0},
+                      KeyCase{"CtrlShiftN", 'N', true, false, false, C::NewMapping, 0, 0},
+                      KeyCase{"CtrlO", 'o', true, false, false, C::OpenMapping, 0, 0},
+                      KeyCase{"CtrlS", 's', true, false, false, C::SaveMapping, 0, 0},
+                      KeyCase{"CtrlShiftS", 'S', true, false, false, C::SaveMapping, 0, 0},
+                      KeyCase{"CtrlT", 't', true, false, false, C::DesktopOutputs, 0, 0},
+                      KeyCase{"CtrlU", 'U', true, false, false, C::FullScreenOutputs, 0, 0},
+                      KeyCase{"NWithoutCtrl", 'n', false, false, false, C::None, 0, 0},
+                      KeyCase{"RepeatIgnored", 'n', true, true, false, C::None, 0, 0},
+                      KeyCase{"CtrlWorksInTextInput", 's', true, false, true, C::SaveMapping, 0, 0},
+                      KeyCase{"OtherCtrlKey", 'x', true, false, false, C::None, 0, 0},
+                      KeyCase{"Left", OF_KEY_LEFT, false, false, false, C::MoveSelection, -1, 0},
+                      KeyCase{"Up", OF_KEY_UP, false, false, false, C::MoveSelection, 0, -1},
+                      KeyCase{"CtrlRight", OF_KEY_RIGHT, true, false, false, C::MoveSelection, 1, 0},
+                      KeyCase{"Down", OF_KEY_DOWN, false, false, false, C::MoveSelection, 0, 1},
+                      KeyCase{"ArrowRepeatIgnored", OF_KEY_DOWN, false, true, false, C::None, 0, 0},
+                      KeyCase{"ArrowInTextInput", OF_KEY_LEFT, false, false, true, C::None, 0, 0},
+                      KeyCase{"Escape", OF_KEY_ESC, false, false, false, C::None, 0, 0}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST(Modes, TableAndLabels) {
+    const ModeView s = modeView(EditorMode::Surface);
+    EXPECT_TRUE(s.shapePaneVisible);
+    EXPECT_FALSE(s.projectorPaneVisible);
+    EXPECT_EQ(s.outputLayer, 0);
+    EXPECT_STREQ(s.surfaceIcon, "icon_A02b.png");
+    EXPECT_STREQ(s.projectorIcon, "icon_B.png");
+    const ModeView p = modeView(EditorMode::Projector);
+    EXPECT_FALSE(p.shapePaneVisible);
+    EXPECT_TRUE(p.projectorPaneVisible);
+    EXPECT_EQ(p.outputLayer, 1);
+    EXPECT_STREQ(p.surfaceIcon, "icon_A.png");
+    EXPECT_STREQ(p.projectorIcon, "icon_B02b.png");
+
+    EXPECT_EQ(modeForLabel("Surface"), EditorMode::Surface);
+    EXPECT_EQ(modeForLabel("Projector"), EditorMode::Projector);
+    EXPECT_EQ(modeForLabel("SURFACE"), std::nullopt);
+    EXPECT_EQ(modeForLabel(""), std::nullopt);
+}
+
+TEST(Modes, ClicksRightAfterAnOpenMenuBelongToIt) {
+    EXPECT_TRUE(clickBelongsToMenu(10.0f, 10.05f));
+    EXPECT_FALSE(clickBelongsToMenu(10.0f, 10.2f));
+    EXPECT_FALSE(clickBelongsToMenu(0.0f, 5.0f));  // no menu opened yet
+}
+
+TEST(OutputWindowSettings, PerMode) {
+    MpDisplay odd(0, 0, 1365, 767, "d1");
+    odd.index = 1;
+    const ofGLFWWindowSettings desk = outputWindowSettings(odd, false);
+    EXPECT_EQ(desk.windowMode, OF_WINDOW);
+    EXPECT_TRUE(desk.isSizeSet());
+    EXPECT_EQ(desk.getWidth(), 682);
+    EXPECT_EQ(desk.getHeight(), 383);
+    EXPECT_EQ(desk.monitor, 0);
+    EXPECT_TRUE(desk.decorated);
+    EXPECT_FALSE(desk.isPositionSet());
+
+    const ofGLFWWindowSettings full = outputWindowSettings(odd, true);
+    EXPECT_EQ(full.windowMode, OF_FULLSCREEN);
+    EXPECT_FALSE(full.isSizeSet());
+    EXPECT_EQ(full.monitor, 1);
+    EXPECT_FALSE(full.decorated);
+
+    for (const auto* s : {&desk, &full}) {
+        EXPECT_EQ(s->glVersionMajor, 3);
+        EXPECT_EQ(s->glVersionMinor, 2);
+        EXPECT_EQ(s->numSamples, 4);
+        EXPECT_EQ(s->depthBits, 24);
+        EXPECT_EQ(s->stencilBits, 0);
+        EXPECT_TRUE(s->visible);
+        EXPECT_TRUE(s->resizable);
+        EXPECT_EQ(s->title, "");
+    }
+    EXPECT_EQ(outputWindowSettings(MpDisplay(0, 0, 1920, 1080, "d"), false).getWidth(), 960);
+}
+
+TEST(OutputWindowSettings, OpensPerConnectedMonitorAndSkipsFailures) {
+    std::vector<std::shared_ptr<MpDisplay>> displays;
+    for (int i : {0, 1, 2, -1, 0}) {
+        displays.push_back(std::make_shared<MpDisplay>(0, 0, 800, 600, "id" + std::to_string(displays.size())));
+        displays.back()->index = i;
+        displays.back()->label = "PROJ" + std::to_string(displays.size());
+    }
+    std::vector<std::string> asked;
+    LogCapture log;
+    const int opened = openOutputWindowsFor(displays, 2, true, [&](MpDisplay& d, const ofGLFWWindowSettings& s) {
+        asked.push_back(d.label + "@" + std::to_string(s.monitor));
+        return d.label != "PROJ2";  // that one cannot be created
+    });
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(asked, (std::vector<std::string>{"PROJ1@0", "PROJ2@1", "PROJ5@0"}));
+    EXPECT_EQ(log.messages(OF_LOG_WARNING),
+              (std::vector<std::string>{"no output window for display \"PROJ2\": the window could not be created",
+                                        "monitor index 2 is out of range", "monitor index -1 is out of range"}));
+}
+
+TEST(SourceEdits, AssignToAllAndRemoveFromShapes) {
+    MpMapping mapping;
+    for (int i = 0; i < 3; ++i) {
+        auto* shape = new MpShape();
+        shape->id = "s" + std::to_string(i);
+        shape->type = "quad";
+        mapping.addShape(shape);
+    }
+    auto a = std::make_shared<MpSourceImage>("a", "a.png");
+    auto b = std::make_shared<MpSourceImage>("b", "b.png");
+    EXPECT_EQ(assignSourceToAllShapes(mapping, a), 3);
+    for (const auto& s : mapping.shapes) EXPECT_EQ(s->source, a);
+    mapping.shapes[1]->source = b;
+
+    EXPECT_EQ(removeSourceFromShapes(mapping, "a"), 2);
+    EXPECT_EQ(mapping.shapes[0]->source, nullptr);
+    EXPECT_EQ(mapping.shapes[1]->source, b);
+    EXPECT_EQ(mapping.shapes[2]->source, nullptr);
+    EXPECT_EQ(removeSourceFromShapes(mapping, "a"), 0);
+
+    MpMapping empty;
+    EXPECT_EQ(assignSourceToAllShapes(empty, a), 0);
+}
+
+}  // namespace

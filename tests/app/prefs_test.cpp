@@ -1,0 +1,131 @@
+// The preferences file: its exact bytes, where it lives, and how tolerant
+// reading is.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "LogCapture.h"
+#include "app/MpPrefs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Prefs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zb-prefs-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        const char* old = getenv("XDG_CONFIG_HOME");
+        hadOld_ = old != nullptr;
+        if (old) old_ = old;
+        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadOld_) setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
+        else unsetenv("XDG_CONFIG_HOME");
+        fs::remove_all(dir_);
+    }
+    std::string file() const { return (dir_ / "Zobrel" / "prefs.xml").string(); }
+    void put(const std::string& bytes) {
+        fs::create_directories(dir_ / "Zobrel");
+        std::ofstream(file(), std::ios::binary) << bytes;
+    }
+    std::string bytes() const {
+        std::ifstream in(file(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path dir_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+TEST_F(Prefs, SaveWritesTheFileByteForByte) {
+    MpPrefs prefs;
+    prefs.currentSettingFilePath = "/home/me/a & <b>.zbm";
+    prefs.fullScreenOnStartUp = true;
+    ASSERT_TRUE(prefs.save());
+    EXPECT_EQ(bytes(),
+              "<prefs>\r\n"
+              "    <currentSettingFilePath>/home/me/a &amp; &lt;b&gt;.zbm</currentSettingFilePath>\r\n"
+              "    <fullScreenOnStartUp>1</fullScreenOnStartUp>\r\n"
+              "</prefs>\r\n");
+
+    prefs = MpPrefs();
+    ASSERT_TRUE(prefs.save());
+    EXPECT_EQ(bytes(),
+              "<prefs>\r\n"
+              "    <currentSettingFilePath></currentSettingFilePath>\r\n"
+              "    <fullScreenOnStartUp>0</fullScreenOnStartUp>\r\n"
+              "</prefs>\r\n");
+}
+
+TEST_F(Prefs, SaveCreatesTheSettingsFolderWithItsParents) {
+    setenv("XDG_CONFIG_HOME", (dir_ / "not" / "there").c_str(), 1);
+    MpPrefs prefs;
+    prefs.currentSettingFilePath = "/x.zbm";
+    ASSERT_TRUE(prefs.save());
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "not" / "there" / "Zobrel" / "prefs.xml"));
+    MpPrefs back;
+    ASSERT_TRUE(back.load());
+    EXPECT_EQ(back.currentSettingFilePath, "/x.zbm");
+}
+
+struct LoadCase {
+    const char* name;
+    const char* text;  // nullptr: no file
+    bool result;
+    const char* path;  // expected record; the start is "/start.zbm", flag on
+    bool flag;
+    const char* warning;  // prefix of the last warning, or "" for none
+};
+
+class PrefsLoad : public Prefs, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(PrefsLoad, Reads) {
+    const LoadCase& c = GetParam();
+    if (c.text) put(c.text);
+    MpPrefs prefs;
+    prefs.currentSettingFilePath = "/start.zbm";
+    prefs.fullScreenOnStartUp = true;
+    LogCapture log;
+    EXPECT_EQ(prefs.load(), c.result);
+    EXPECT_EQ(prefs.currentSettingFilePath, c.path);
+    EXPECT_EQ(prefs.fullScreenOnStartUp, c.flag);
+    const auto warnings = log.messages(OF_LOG_WARNING);
+    if (std::string(c.warning).empty()) {
+        EXPECT_TRUE(warnings.empty());
+    } else {
+        // The XML layer may warn first; ours comes last and names the file.
+        ASSERT_FALSE(warnings.empty());
+        EXPECT_EQ(warnings.back(), c.warning + file());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrefsLoad,
+    ::testing::Values(
+        LoadCase{"NoFile", nullptr, false, "/start.zbm", true, "Cannot load prefs1:"},
+        LoadCase{"NotXml", "<prefs><currentSettingFilePath>", false, "/start.zbm", true, "Cannot load prefs2:"},
+        LoadCase{"EmptyFile", "", false, "/start.zbm", true, "Cannot load prefs2:"},
+        LoadCase{"NoPrefsElement", "<other/>", true, "", false, ""},
+        LoadCase{"AnyOrderOthersIgnored",
+                 "<prefs><fullScreenOnStartUp>1</fullScreenOnStartUp><x>y</x>"
+                 "<currentSettingFilePath>/m/\xE5\xA3\x81.zbm</currentSettingFilePath></prefs>",
+                 true, "/m/\xE5\xA3\x81.zbm", true, ""},
+        LoadCase{"MissingElementsDefault", "<prefs></prefs>", true, "", false, ""},
+        LoadCase{"AnyNonZeroIsOn", "<prefs><fullScreenOnStartUp>-7</fullScreenOnStartUp></prefs>", true, "", true, ""},
+        LoadCase{"ZeroIsOff", "<prefs><fullScreenOnStartUp>0</fullScreenOnStartUp></prefs>", true, "", false, ""},
+        LoadCase{"TextIsOff", "<prefs><fullScreenOnStartUp>yes</fullScreenOnStartUp></prefs>", true, "", false, ""},
+        LoadCase{"CrLfFile",
+                 "<prefs>\r\n    <currentSettingFilePath>/a.zbm</currentSettingFilePath>\r\n</prefs>\r\n", true,
+                 "/a.zbm", false, ""}),
+    [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
