@@ -26,6 +26,8 @@
 // the queue in arrival order, each event with its own window made current.
 // A close request of the user (close button, window manager) arrives the same
 // way: the main loop notifies exit on that window, then sets its close flag.
+// The GLFW callbacks are installed once, at creation, and never replaced:
+// a binding that chains them later (compat/ofxImGui) stays in the chain.
 //
 // Vertical sync is on for the first window created while no other exists
 // and off for the others, so that several windows do not each wait for a
