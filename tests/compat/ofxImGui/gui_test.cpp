@@ -224,6 +224,10 @@ TEST_F(GuiTest, WantsTheMouseOverTheMenuBarOnly) {
     EXPECT_TRUE(pointerAt(150, 8));
     EXPECT_FALSE(pointerAt(150, 80));
     EXPECT_TRUE(pointerAt(20, 8));
+    // Away from where the next tests open their windows.
+    Window root = DefaultRootWindow(d);
+    XWarpPointer(d, None, root, 0, 0, 0, 0, DisplayWidth(d, 0) - 1, DisplayHeight(d, 0) - 1);
+    xinput::flush();
 }
 
 TEST_F(GuiTest, FontsThatCannotBeReadWarnAndLeaveTheBuiltInFont) {
