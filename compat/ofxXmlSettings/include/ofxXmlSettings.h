@@ -35,6 +35,8 @@
 // child, so a childless element prints as "<a></a>" and an element with
 // children prints a line holding only indentation before its first child.
 //
+// Text is refused when its elements nest deeper than 256 levels.
+//
 // Not thread-safe; an object belongs to one thread at a time.
 #pragma once
 
@@ -55,8 +57,10 @@ public:
 
     // Replaces the document with the parsed text and returns to push level 0.
     // False, leaving the document empty, for text that is empty, not
-    // well-formed or holds no element. A leading UTF-8 byte-order mark is
-    // skipped.
+    // well-formed, holds no element, or nests elements more than 256 levels
+    // deep (TinyXML would need a level of stack for each; such text is
+    // refused before it is parsed, with a warning that names its depth). A
+    // leading UTF-8 byte-order mark is skipped.
     bool loadFromBuffer(std::string buffer);
     // The whole document, whatever the push level.
     void copyXmlToString(std::string& str);

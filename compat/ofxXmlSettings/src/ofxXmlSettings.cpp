@@ -6,6 +6,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "XmlNesting.h"
 #include "ofLog.h"
 
 namespace {
@@ -17,6 +18,11 @@ namespace {
 constexpr std::size_t kParsePadding = 4;
 
 const char* const kModule = "ofxXmlSettings";
+
+// TinyXML parses one level of elements per level of C stack. Text that nests
+// deeper than this is refused before it is parsed; the files this program
+// reads nest six levels.
+constexpr std::size_t kMaxNesting = 256;
 
 // White space as the C locale knows it; isspace would follow the process
 // locale.
@@ -80,6 +86,12 @@ ofxXmlSettings::~ofxXmlSettings() = default;
 bool ofxXmlSettings::loadFromBuffer(std::string buffer) {
     clear();
     buffer.append(kParsePadding, '\0');
+    const std::size_t depth = xmlnesting::maxDepth(buffer.c_str());
+    if (depth > kMaxNesting) {
+        ofLogWarning(kModule) << "loadFromBuffer(): elements nest " << depth << " levels deep, more than the "
+                              << kMaxNesting << " levels this reader accepts";
+        return false;
+    }
     doc_->Parse(buffer.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc_->Error()) {
         ofLogWarning(kModule) << "loadFromBuffer(): " << doc_->ErrorDesc() << " (line " << doc_->ErrorRow()

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "LogCapture.h"
 
@@ -325,4 +326,65 @@ TEST(OfxXmlSettings, IndexesInAnyOrderFindTheRightChild) {
     EXPECT_EQ(xml.getAttribute("item", "n", -1, 40), -1);
     EXPECT_EQ(xml.addTag("item"), 40);
     EXPECT_EQ(xml.getAttribute("item", "m", -1, 17), 17);
+}
+
+std::string repeat(const std::string& piece, int times) {
+    std::string out;
+    out.reserve(piece.size() * static_cast<size_t>(times));
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// Elements nested `levels` deep inside a root, so `levels` + 1 in all.
+std::string nested(int levels, const std::string& open = "<a>", const std::string& close = "</a>") {
+    return "<root>" + repeat(open, levels) + repeat(close, levels) + "</root>";
+}
+
+// TinyXML parses one level of stack per level of elements: deep text must be
+// refused before it reaches it, and markup that only looks deep must not be.
+TEST(OfxXmlSettings, RefusesTextNestedTooDeeply) {
+    const std::string deep = repeat("<a>", 100000);
+    const struct {
+        const char* what;
+        std::string text;
+        size_t depth;  // 0: accepted
+    } cases[] = {
+        {"100,000 levels", nested(99999), 100000},
+        {"100,000 levels never closed", deep, 100000},
+        {"the limit", nested(255), 0},
+        {"one past the limit", nested(256), 257},
+        {"one past the limit, self-closing innermost", "<root>" + repeat("<a>", 255) + "<b/>" + repeat("</a>", 255) + "</root>", 257},
+        {"in a comment", "<root><!--" + deep + "--></root>", 0},
+        {"in CDATA", "<root><![CDATA[" + deep + "]]></root>", 0},
+        {"in an attribute value", "<root v=\"" + deep + "\" w='" + deep + "'/>", 0},
+        {"in a declaration", "<?xml version=\"1.0\" encoding='" + deep + "'?><root/>", 0},
+        {"flat self-closing elements", "<root>" + repeat("<a k=\"v\"/>", 100000) + "</root>", 0},
+        {"flat closed elements", "<root>" + repeat("<a>t</a>\n", 100000) + "</root>", 0},
+        // TinyXML reads a numeric character reference up to its ';' and a
+        // UTF-8 lead byte together with the bytes it announces, so what looks
+        // like the start of a comment here is text, and the elements after it
+        // are parsed.
+        {"after a reference that swallows \"<!--\"", "<root>&#x<!--x1;" + deep + "--></root>", 100001},
+        {"after a lead byte that swallows \"<!\"", "<root>\xE0<!--" + deep + "--></root>", 100001},
+        {"after a lead byte that swallows a quote", "<root v=\"\xE0\"" + deep + "\"/>", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ofxXmlSettings xml;
+        ASSERT_TRUE(xml.loadFromBuffer("<old/>"));
+        ASSERT_TRUE(xml.pushTag("old"));
+        LogCapture log;
+        const bool loaded = xml.loadFromBuffer(c.text);
+        if (c.depth == 0) {
+            EXPECT_TRUE(loaded);
+            EXPECT_TRUE(log.messages(OF_LOG_WARNING).empty());
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(xml.getPushLevel(), 0);
+        EXPECT_EQ(print(xml), "");
+        EXPECT_EQ(log.messages(OF_LOG_WARNING, "ofxXmlSettings"),
+                  std::vector<std::string>{"loadFromBuffer(): elements nest " + std::to_string(c.depth) +
+                                           " levels deep, more than the 256 levels this reader accepts"});
+    }
 }
