@@ -357,7 +357,15 @@ TEST_F(TempDir, LoadFailuresAppendNothing) {
         std::string warning;
     };
     std::ofstream(dir / "empty.zbm").close();
+    {
+        // Nested far too deeply for a recursive parser: refused, not a crash.
+        std::ofstream deep(dir / "deep.zbm");
+        deep << "<zobrel><context><sources>";
+        for (int i = 0; i < 60000; ++i) deep << "<source>";
+        deep << "</sources></context><mapping/></zobrel>";
+    }
     const Case cases[] = {
+        {dir / "deep.zbm", "Cannot load setting xml"},
         {dir / "absent.zbm", "Cannot load " + (dir / "absent.zbm").string()},
         {dir, "Cannot load " + dir.string()},
         {dir / "empty.zbm", "Cannot load setting xml"},
