@@ -5,6 +5,8 @@
 //   make-test-pattern OUT.png [WIDTH HEIGHT]
 #include <FreeImage.h>
 
+#include "PngFile.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +15,10 @@
 
 namespace {
 
-struct Rgb {
+struct Rgb {  // laid out as the PNG writer reads a row
     unsigned char r, g, b;
 };
+static_assert(sizeof(Rgb) == 3);
 
 class Canvas {
 public:
@@ -39,20 +42,7 @@ public:
     void text(const std::string& s, int cx, int cy, int scale, Rgb c);
 
     bool savePng(const char* path) const {
-        FIBITMAP* bitmap = FreeImage_Allocate(w_, h_, 24);
-        if (!bitmap) return false;
-        for (int y = 0; y < h_; ++y) {
-            BYTE* row = FreeImage_GetScanLine(bitmap, h_ - 1 - y);  // FreeImage rows go bottom-up
-            for (int x = 0; x < w_; ++x) {
-                const Rgb& p = pixels_[static_cast<size_t>(y) * w_ + x];
-                row[x * 3 + FI_RGBA_RED] = p.r;
-                row[x * 3 + FI_RGBA_GREEN] = p.g;
-                row[x * 3 + FI_RGBA_BLUE] = p.b;
-            }
-        }
-        bool ok = FreeImage_Save(FIF_PNG, bitmap, path, PNG_Z_BEST_COMPRESSION);
-        FreeImage_Unload(bitmap);
-        return ok;
+        return tools::writePng(path, w_, h_, 3, reinterpret_cast<const unsigned char*>(pixels_.data()));
     }
 
     int width() const { return w_; }
@@ -63,27 +53,12 @@ private:
     std::vector<Rgb> pixels_;
 };
 
-// Rows of each glyph, top first, 5 bits each (bit 4 is the left column).
-const unsigned char* glyph(char c) {
-    static const unsigned char digits[10][7] = {
-        {14, 17, 19, 21, 25, 17, 14}, {4, 12, 4, 4, 4, 4, 14},   {14, 17, 1, 2, 4, 8, 31},
-        {31, 2, 4, 2, 1, 17, 14},     {2, 6, 10, 18, 31, 2, 2},  {31, 16, 30, 1, 1, 17, 14},
-        {6, 8, 16, 30, 17, 17, 14},   {31, 1, 2, 4, 8, 8, 8},    {14, 17, 17, 14, 17, 17, 14},
-        {14, 17, 17, 15, 1, 2, 12},
-    };
-    static const unsigned char times[7] = {0, 17, 10, 4, 10, 17, 0};
-    static const unsigned char blank[7] = {0, 0, 0, 0, 0, 0, 0};
-    if (c >= '0' && c <= '9') return digits[c - '0'];
-    if (c == 'x') return times;
-    return blank;
-}
-
 void Canvas::text(const std::string& s, int cx, int cy, int scale, Rgb c) {
     int advance = 6 * scale;
     int x0 = cx - static_cast<int>(s.size()) * advance / 2;
     int y0 = cy - 7 * scale / 2;
     for (size_t i = 0; i < s.size(); ++i) {
-        const unsigned char* rows = glyph(s[i]);
+        const unsigned char* rows = tools::dotGlyph(s[i]);
         for (int row = 0; row < 7; ++row)
             for (int col = 0; col < 5; ++col)
                 if (rows[row] & (16 >> col)) fill(x0 + static_cast<int>(i) * advance + col * scale, y0 + row * scale, scale, scale, c);
