@@ -1,0 +1,27 @@
+// What the X helper programs share: finding a window by id or title.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <string>
+#include <vector>
+
+namespace xhelpers {
+
+// The window named on the command line: an id ("0x1c00007" or decimal)
+// with byName false, else every window whose title (_NET_WM_NAME, else
+// WM_NAME) is exactly `text`, in stacking order. Empty if none.
+std::vector<Window> findWindows(Display* d, const std::string& text, bool byName);
+
+// The window's title as UTF-8; empty when it has none.
+std::string windowTitle(Display* d, Window w);
+
+// Makes X errors (a window that went away meanwhile, a wrong id) set a
+// flag instead of ending the program; takeXError returns and clears it.
+void catchXErrors();
+bool takeXError(Display* d);
+
+// Parses a window id; false if the text is not one.
+bool parseWindowId(const std::string& text, Window& out);
+
+}  // namespace xhelpers
