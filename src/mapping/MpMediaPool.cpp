@@ -108,6 +108,13 @@ void MpMediaPool::unbind(std::string id) {
     }
 }
 
+const ofTexture* MpMediaPool::texture(const std::string& id) {
+    if (auto player = find(videosById, id)) return &player->getTexture();
+    if (auto image = find(imagesById, id)) return &image->getTexture();
+    if (auto receiver = find(receiversById, id)) return &receiver->texture;
+    return nullptr;
+}
+
 int MpMediaPool::getWidth(std::string id) {
     if (auto player = find(videosById, id)) return static_cast<int>(player->getWidth());
     if (auto image = find(imagesById, id)) return static_cast<int>(image->getWidth());
@@ -162,8 +169,11 @@ void MpMediaPool::drawShape(MpShape& shape, glm::vec3 offset) {
         return;
     }
     // A medium that has no picture yet (a file that failed, a sender not yet
-    // connected) and a shape whose meshes do not fit its type draw nothing.
-    if (w <= 0 || h <= 0 || !shape.meshesFitType()) {
+    // connected, a video before the update that brings its first frame) and
+    // a shape whose meshes do not fit its type draw nothing: drawn without a
+    // texture, the shape would fill in the current colour.
+    const ofTexture* picture = texture(id);
+    if (!picture || !picture->isAllocated() || w <= 0 || h <= 0 || !shape.meshesFitType()) {
         unbind(id);
         return;
     }

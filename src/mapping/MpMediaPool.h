@@ -73,4 +73,7 @@ public:
 
 private:
     ofShader& softEdgeShader(const std::string& shapeId);
+    // The texture of the medium of a source id, in the lookup order; null for
+    // an unknown id.
+    const ofTexture* texture(const std::string& id);
 };

@@ -13,6 +13,7 @@
 #include "mapping/MpMapping.h"
 #include "mapping/MpMediaPool.h"
 #include "mapping/MpSource.h"
+#include "ofGraphics.h"
 
 namespace {
 
@@ -330,6 +331,25 @@ TEST_F(PoolVideoTest, ABrokenVideoIsAnEmptyMediumThatDrawsNothingQuietly) {
     GLint texture = -1;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     EXPECT_EQ(texture, 0);
+}
+
+// A player knows its size at load but has a picture only after an update;
+// menu commands reload the pool inside a draw, before any update.
+TEST_F(PoolVideoTest, AVideoDrawsNothingBeforeItsFirstPicture) {
+    const std::string id = addVideo("count.mp4")->id;
+    addQuad(sources.findById(id), 0, 0, kWindowWidth, kWindowHeight);
+    MpMediaPool& p = loadedPool();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "after load" : "after reload");
+        ASSERT_EQ(p.getWidth(id), testclips::kWidth);
+        window->renderer()->setBackgroundColor(0, 0, 0, 255);
+        startFrame(window);
+        ofSetColor(255);
+        for (const auto& shape : mapping.shapes) p.drawShape(*shape, {0, 0, 0});
+        for (int x : {20, 200, 380}) EXPECT_EQ(windowPixel(x, 150), (Rgba{0, 0, 0, 255})) << x;
+        ASSERT_TRUE(framesUntil([&] { return shownAt(200, 150) == 0; }, 5s));
+        p.reload();
+    }
 }
 
 TEST_F(PoolVideoTest, DrawShapeAndPreviewShowTheFrameAtThePosition) {
