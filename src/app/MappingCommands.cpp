@@ -36,14 +36,3 @@ int assignSourceToAllShapes(MpMapping& mapping, const std::shared_ptr<MpSource>&
     for (const auto& shape : shapes) shape->source = source;
     return static_cast<int>(shapes.size());
 }
-
-int removeSourceFromShapes(MpMapping& mapping, const std::string& sourceId) {
-    int changed = 0;
-    for (const auto& shape : mapping.shapes) {
-        if (shape->source && shape->source->id == sourceId) {
-            shape->source.reset();
-            ++changed;
-        }
-    }
-    return changed;
-}

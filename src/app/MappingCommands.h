@@ -1,6 +1,6 @@
 // The parts of the editor's mapping commands that need no window: the save
-// loop, the title, and the model edits behind source assignment and source
-// deletion. ofApp wires them to its dialogs, files and media pool.
+// loop, the title, and the model edit behind assigning a source to all
+// shapes. ofApp wires them to its dialogs, files and media pool.
 #pragma once
 
 #include <functional>
@@ -38,6 +38,3 @@ bool saveMappingLoop(MpPrefs& prefs, bool saveAs, const SaveHooks& hooks);
 // Sets the source of every shape; the caller reloads the media once after.
 // Gives the number of shapes.
 int assignSourceToAllShapes(MpMapping& mapping, const std::shared_ptr<MpSource>& source);
-// Takes the source off every shape that shows it, so the model names no
-// source that is no longer in the list. Gives the number of shapes changed.
-int removeSourceFromShapes(MpMapping& mapping, const std::string& sourceId);

@@ -1,6 +1,6 @@
 // The editor's rules that need no window: the save loop, the title, the
-// layout, the key and mode tables, the output-window settings and the
-// source edits of the model.
+// layout, the key and mode tables, the output-window settings and assigning
+// a source to every shape.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -251,7 +251,7 @@ TEST(OutputWindowSettings, OpensPerConnectedMonitorAndSkipsFailures) {
                                         "monitor index 2 is out of range", "monitor index -1 is out of range"}));
 }
 
-TEST(SourceEdits, AssignToAllAndRemoveFromShapes) {
+TEST(SourceEdits, AssignToAll) {
     MpMapping mapping;
     for (int i = 0; i < 3; ++i) {
         auto* shape = new MpShape();
@@ -260,17 +260,8 @@ TEST(SourceEdits, AssignToAllAndRemoveFromShapes) {
         mapping.addShape(shape);
     }
     auto a = std::make_shared<MpSourceImage>("a", "a.png");
-    auto b = std::make_shared<MpSourceImage>("b", "b.png");
     EXPECT_EQ(assignSourceToAllShapes(mapping, a), 3);
     for (const auto& s : mapping.shapes) EXPECT_EQ(s->source, a);
-    mapping.shapes[1]->source = b;
-
-    EXPECT_EQ(removeSourceFromShapes(mapping, "a"), 2);
-    EXPECT_EQ(mapping.shapes[0]->source, nullptr);
-    EXPECT_EQ(mapping.shapes[1]->source, b);
-    EXPECT_EQ(mapping.shapes[2]->source, nullptr);
-    EXPECT_EQ(removeSourceFromShapes(mapping, "a"), 0);
-
     MpMapping empty;
     EXPECT_EQ(assignSourceToAllShapes(empty, a), 0);
 }

@@ -1,0 +1,5 @@
+// The text of Help > About: the program, its version, and what this build
+// is made of, each component with its licence.
+#pragma once
+
+extern const char* const kAboutText;

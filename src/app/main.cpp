@@ -1,0 +1,66 @@
+// The editor's entry point: the locale, the main window, the main loop.
+#include <clocale>
+#include <memory>
+
+#include "app/ofApp.h"
+#include "ofAppRunner.h"
+#include "ofLog.h"
+#include "ofUtils.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The main window opened last; never keeps it alive.
+std::weak_ptr<ofAppBaseWindow> mainWindow;
+
+bool openMainWindow() {
+    ofGLFWWindowSettings settings;
+    settings.windowMode = OF_WINDOW;
+    settings.setSize(1600, 900);
+    settings.title = "";
+    settings.setGLVersion(3, 2);
+    settings.numSamples = 4;
+    settings.doubleBuffering = true;
+    settings.redBits = settings.greenBits = settings.blueBits = settings.alphaBits = 8;
+    settings.depthBits = 24;
+    settings.stencilBits = 0;
+    settings.stereo = false;
+    settings.visible = true;
+    settings.iconified = false;
+    settings.decorated = true;
+    settings.resizable = true;
+    settings.monitor = 0;
+    settings.multiMonitorFullScreen = false;
+    settings.shareContextWith = ofGetCurrentWindow();
+
+    if (auto previous = mainWindow.lock()) previous->setWindowShouldClose();
+    mainWindow.reset();
+
+    auto app = std::make_shared<ofApp>();
+    app->guiResetPending = true;
+    app->guiResetTime = static_cast<float>(static_cast<double>(ofGetElapsedTimef()) + 1.2);
+
+    // A window that cannot have multisampling is tried again without it by
+    // the window layer; only if that fails too is there no window.
+    auto window = ofCreateWindow(settings);
+    if (!window) {
+        ofLogError() << "The main window could not be opened (no OpenGL 3.2 context on this display).";
+        return false;
+    }
+    mainWindow = window;
+    setWindowIcon();
+    ofRunApp(window, app);
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    // Dialogs and messages follow the user's locale; numbers in files and on
+    // screen never do.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+    if (!openMainWindow()) return 1;
+    ofRunMainLoop();
+    return 0;
+}

@@ -1,0 +1,382 @@
+#include "EditorSession.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+template <class Pred>
+bool within(int seconds, Pred pred, int stepMs = 100) {
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        if (pred()) return true;
+        if (Clock::now() > end) return false;
+        pause(stepMs);
+    }
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& cwd,
+            int stdoutFd, int stderrFd) {
+    std::vector<char*> argv, envp;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+    if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+std::vector<std::string> currentEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    return env;
+}
+
+void setEntry(std::vector<std::string>& env, const std::string& entry) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    for (auto& e : env)
+        if (e.rfind(name, 0) == 0) {
+            e = entry;
+            return;
+        }
+    env.push_back(entry);
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The zenity windows the editor started: what must not outlive a case.
+void killChildren(pid_t parent) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, comm;
+        char state;
+        int ppid = 0;
+        if (stat >> pid >> comm >> state >> ppid && ppid == parent) ::kill(std::stoi(pid), SIGKILL);
+    }
+}
+
+struct XConnection {
+    explicit XConnection(const std::string& name) : display(XOpenDisplay(name.c_str())) {}
+    ~XConnection() {
+        if (display) XCloseDisplay(display);
+    }
+    Display* display;
+};
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::string* out) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+    const int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = spawn(args, currentEnvironment(), "", fds[1], devnull);
+    ::close(fds[1]);
+    std::string text;
+    char chunk[4096];
+    ssize_t n;
+    while (pid > 0 && (n = ::read(fds[0], chunk, sizeof chunk)) > 0) text.append(chunk, n);
+    ::close(fds[0]);
+    ::close(devnull);
+    if (pid <= 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (out) *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool Rgb::near(Rgb o, int tolerance) const {
+    return std::abs(r - o.r) <= tolerance && std::abs(g - o.g) <= tolerance && std::abs(b - o.b) <= tolerance;
+}
+
+void Shot::save(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    for (const Rgb& p : pixels) out.put(static_cast<char>(p.r)).put(static_cast<char>(p.g)).put(static_cast<char>(p.b));
+}
+
+EditorSession::EditorSession() {
+    char pattern[] = "/tmp/zb-e2e-XXXXXX";
+    if (mkdtemp(pattern)) root_ = pattern;
+    fs::create_directories(home());
+    fs::create_directories(config());
+    fs::create_directories(work());
+}
+
+EditorSession::~EditorSession() {
+    if (pid_ > 0) {
+        killChildren(pid_);
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    if (!root_.empty()) {
+        run({"chattr", "-R", "-i", root_.string()});
+        fs::remove_all(root_, ignored);
+    }
+}
+
+void EditorSession::writePrefs(const std::string& mappingPath, bool fullScreen) const {
+    fs::create_directories(config() / "Zobrel");
+    std::ofstream(prefsFile(), std::ios::binary)
+        << "<prefs>\n    <currentSettingFilePath>" << mappingPath
+        << "</currentSettingFilePath>\n    <fullScreenOnStartUp>" << (fullScreen ? 1 : 0)
+        << "</fullScreenOnStartUp>\n</prefs>\n";
+}
+
+bool EditorSession::start(const std::vector<std::string>& extraEnv, const std::string& display) {
+    display_ = display.empty() ? (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") : display;
+    std::vector<std::string> env = currentEnvironment();
+    setEntry(env, "HOME=" + home().string());
+    setEntry(env, "XDG_CONFIG_HOME=" + config().string());
+    setEntry(env, "DISPLAY=" + display_);
+    setEntry(env, "LIBGL_ALWAYS_SOFTWARE=1");
+    // zenity under a bare X server: no session bus, no settings daemon.
+    setEntry(env, "GSETTINGS_BACKEND=memory");
+    setEntry(env, "NO_AT_BRIDGE=1");
+    // The exit status is part of what is tested; the drivers' own
+    // allocations at exit are not this program's leaks.
+    setEntry(env, "ASAN_OPTIONS=detect_leaks=0");
+    for (const auto& e : extraEnv) setEntry(env, e);
+    const int logFd = ::open((root_ / "log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_ = spawn({ZB_EDITOR_BIN}, env, work().string(), logFd, logFd);
+    ::close(logFd);
+    if (pid_ <= 0) return false;
+    mainWindow_ = waitWindow("^Zobrel: ", 60);
+    // The first frames are drawn once the window has its title (set-up is
+    // done); wait for a frame that shows the canvases.
+    return mainWindow_ != 0;
+}
+
+std::vector<unsigned long> EditorSession::windows(const std::string& nameRegex) const {
+    std::string out;
+    std::vector<unsigned long> ids;
+    if (run({"xdotool", "search", "--onlyvisible", "--name", nameRegex}, &out) != 0) return ids;
+    std::istringstream in(out);
+    unsigned long id;
+    while (in >> id) ids.push_back(id);
+    return ids;
+}
+
+unsigned long EditorSession::waitWindow(const std::string& nameRegex, int seconds) const {
+    unsigned long found = 0;
+    within(seconds, [&] {
+        const auto ids = windows(nameRegex);
+        if (!ids.empty()) found = ids.front();
+        return found != 0;
+    });
+    return found;
+}
+
+bool EditorSession::waitWindowGone(unsigned long window, int seconds) const {
+    return within(seconds, [&] { return run({"xdotool", "getwindowname", std::to_string(window)}) != 0; });
+}
+
+std::string EditorSession::windowName(unsigned long window) const {
+    std::string out;
+    run({"xdotool", "getwindowname", std::to_string(window)}, &out);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+Geometry EditorSession::geometry(unsigned long window) const {
+    Geometry g;
+    XConnection x(display_);
+    if (!x.display) return g;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(x.display, window, &a)) return g;
+    Window child;
+    XTranslateCoordinates(x.display, window, DefaultRootWindow(x.display), 0, 0, &g.x, &g.y, &child);
+    g.width = a.width;
+    g.height = a.height;
+    return g;
+}
+
+void EditorSession::click(int x, int y, unsigned long window) const {
+    const std::string w = std::to_string(window ? window : mainWindow_);
+    run({"xdotool", "mousemove", "--window", w, std::to_string(x), std::to_string(y)});
+    pause(150);  // the move reaches the program before the press
+    run({"xdotool", "click", "1"});
+    pause(150);
+}
+
+void EditorSession::drag(int fromX, int fromY, int toX, int toY) const {
+    const std::string w = std::to_string(mainWindow_);
+    run({"xdotool", "mousemove", "--window", w, std::to_string(fromX), std::to_string(fromY)});
+    pause(150);
+    run({"xdotool", "mousedown", "1"});
+    pause(150);
+    const int steps = 5;
+    for (int i = 1; i <= steps; ++i) {
+        run({"xdotool", "mousemove", "--window", w, std::to_string(fromX + (toX - fromX) * i / steps),
+             std::to_string(fromY + (toY - fromY) * i / steps)});
+        pause(80);
+    }
+    pause(150);
+    run({"xdotool", "mouseup", "1"});
+    pause(150);
+}
+
+void EditorSession::key(const std::string& keys, unsigned long window) const {
+    run({"xdotool", "windowfocus", "--sync", std::to_string(window ? window : mainWindow_)});
+    run({"xdotool", "key", "--clearmodifiers", keys});
+    pause(100);
+}
+
+void EditorSession::type(const std::string& text, unsigned long window) const {
+    run({"xdotool", "windowfocus", "--sync", std::to_string(window)});
+    run({"xdotool", "type", "--delay", "10", text});
+}
+
+void EditorSession::closeRequest(unsigned long window) const {
+    XConnection x(display_);
+    if (!x.display) return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(x.display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x.display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x.display, window, False, NoEventMask, &e);
+    XSync(x.display, False);
+}
+
+bool EditorSession::dropFiles(const std::vector<std::string>& paths, int x, int y) const {
+    std::vector<std::string> args = {ZB_XDND_DROP_BIN, "--window", std::to_string(mainWindow_), "--at",
+                                     std::to_string(x), std::to_string(y)};
+    args.insert(args.end(), paths.begin(), paths.end());
+    return run(args) == 0;
+}
+
+Shot EditorSession::grab(unsigned long window) const {
+    Shot shot;
+    XConnection x(display_);
+    if (!x.display) return shot;
+    const Window w = window ? window : mainWindow_;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(x.display, w, &a) || a.map_state != IsViewable) return shot;
+    XImage* image = XGetImage(x.display, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!image) return shot;
+    shot.width = a.width;
+    shot.height = a.height;
+    shot.pixels.resize(static_cast<std::size_t>(a.width) * a.height);
+    for (int py = 0; py < a.height; ++py)
+        for (int px = 0; px < a.width; ++px) {
+            const unsigned long p = XGetPixel(image, px, py);
+            shot.pixels[static_cast<std::size_t>(py) * a.width + px] = {static_cast<int>((p >> 16) & 0xFF),
+                                                                        static_cast<int>((p >> 8) & 0xFF),
+                                                                        static_cast<int>(p & 0xFF)};
+        }
+    XDestroyImage(image);
+    return shot;
+}
+
+bool EditorSession::waitShot(const std::function<bool(const Shot&)>& ok, Shot* last, int seconds,
+                             unsigned long window) const {
+    Shot shot;
+    const bool held = within(
+        seconds,
+        [&] {
+            shot = grab(window);
+            return !shot.empty() && ok(shot);
+        },
+        200);
+    if (last) *last = std::move(shot);
+    return held;
+}
+
+std::string EditorSession::log() const { return readAll(root_ / "log.txt"); }
+
+bool EditorSession::waitLog(const std::string& text, int seconds) const {
+    return within(seconds, [&] { return log().find(text) != std::string::npos; });
+}
+
+void EditorSession::markLog() { mark_ = log().size(); }
+
+bool EditorSession::waitLogAfterMark(const std::string& text, int seconds) const {
+    return within(seconds, [&] {
+        const std::string all = log();
+        return all.size() > mark_ && all.find(text, mark_) != std::string::npos;
+    });
+}
+
+std::size_t EditorSession::countInLog(const std::string& text) const {
+    const std::string all = log();
+    std::size_t n = 0;
+    for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++n;
+    return n;
+}
+
+bool EditorSession::running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r == 0) return true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_ = -1;
+    return false;
+}
+
+int EditorSession::waitExit(int seconds) {
+    if (within(seconds, [&] { return !running(); })) return status_;
+    killChildren(pid_);
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    return -1;
+}
+
+bool EditorSession::answerDialog(const std::string& nameRegex, const std::string& text, const std::string& key,
+                                 bool selectAll) const {
+    const unsigned long dialog = waitWindow(nameRegex);
+    if (!dialog) return false;
+    pause(300);  // GTK takes keys only once the dialog is really up
+    run({"xdotool", "windowfocus", "--sync", std::to_string(dialog)});
+    if (selectAll) run({"xdotool", "key", "--clearmodifiers", "ctrl+a"});
+    if (!text.empty()) run({"xdotool", "type", "--delay", "10", text});
+    run({"xdotool", "key", "--clearmodifiers", key});
+    // GTK's completion popup can swallow the first Return; press again only
+    // while this very dialog is still there.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (waitWindowGone(dialog, 2)) return true;
+        run({"xdotool", "windowfocus", "--sync", std::to_string(dialog)});
+        run({"xdotool", "key", "--clearmodifiers", key});
+    }
+    return waitWindowGone(dialog, 5);
+}
+
+}  // namespace e2e

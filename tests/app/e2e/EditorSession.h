@@ -1,0 +1,115 @@
+// One run of the real editor binary under the test X server, for the end to
+// end tests: a private HOME and XDG_CONFIG_HOME, its log captured, driven
+// with xdotool like a user, its windows read back from the X server.
+//
+// Every wait has a generous limit so that a hung editor fails the case
+// instead of blocking the suite; nothing is asserted about how fast anything
+// happens.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+// Runs a program to its end; gives its exit status (-1 if it could not run)
+// and, if asked, its standard output.
+int run(const std::vector<std::string>& args, std::string* out = nullptr);
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool near(Rgb o, int tolerance = 24) const;
+};
+
+// A window's pixels as the X server shows them.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    bool empty() const { return pixels.empty(); }
+    // Writes a PPM (for looking at a failure).
+    void save(const std::string& path) const;
+};
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class EditorSession {
+public:
+    EditorSession();   // makes the private folders
+    ~EditorSession();  // kills what is still running, removes the folders
+
+    std::filesystem::path home() const { return root_ / "home"; }
+    std::filesystem::path config() const { return root_ / "config"; }
+    std::filesystem::path work() const { return root_ / "work"; }  // the editor's working folder
+    std::filesystem::path prefsFile() const { return config() / "Zobrel" / "prefs.xml"; }
+    // Writes prefs.xml naming the mapping, so that the editor opens it.
+    void writePrefs(const std::string& mappingPath, bool fullScreen = false) const;
+
+    // Starts the editor (extra NAME=value entries go into its environment)
+    // on `display` (DISPLAY when empty) and waits for its main window.
+    // False when no main window appeared.
+    bool start(const std::vector<std::string>& extraEnv = {}, const std::string& display = "");
+    // The main window's X id (0 before start).
+    unsigned long mainWindow() const { return mainWindow_; }
+
+    // Window ids whose name matches the regular expression (xdotool's).
+    std::vector<unsigned long> windows(const std::string& nameRegex) const;
+    // Waits until a window matching the name appears; 0 if none did.
+    unsigned long waitWindow(const std::string& nameRegex, int seconds = 30) const;
+    bool waitWindowGone(unsigned long window, int seconds = 30) const;
+    std::string windowName(unsigned long window) const;
+    Geometry geometry(unsigned long window) const;
+
+    // Input, at positions inside the main window unless a window is given.
+    void click(int x, int y, unsigned long window = 0) const;
+    void drag(int fromX, int fromY, int toX, int toY) const;
+    // xdotool key names ("ctrl+s", "Escape", "Right") to the focused window,
+    // after focusing `window` (the main window when 0).
+    void key(const std::string& keys, unsigned long window = 0) const;
+    void type(const std::string& text, unsigned long window) const;
+    // What a window manager's close button sends.
+    void closeRequest(unsigned long window) const;
+    // Files dropped onto the main window at (x, y) through XDND.
+    bool dropFiles(const std::vector<std::string>& paths, int x, int y) const;
+
+    Shot grab(unsigned long window = 0) const;
+    // Grabs until the predicate holds; the last grab is left in `last`.
+    bool waitShot(const std::function<bool(const Shot&)>& ok, Shot* last = nullptr, int seconds = 30,
+                  unsigned long window = 0) const;
+
+    std::string log() const;
+    // Waits until the log holds the text (anywhere).
+    bool waitLog(const std::string& text, int seconds = 30) const;
+    // Log lines logged from now on are what a following waitLogAfterMark sees.
+    void markLog();
+    bool waitLogAfterMark(const std::string& text, int seconds = 30) const;
+    std::size_t countInLog(const std::string& text) const;
+
+    bool running();
+    // Waits for the editor to end; its exit status, or -1 (killed, or still
+    // running after the wait, then killed).
+    int waitExit(int seconds = 30);
+
+    // Answers a dialog: waits for the window, focuses it, optionally selects
+    // all, types, then presses the key.
+    bool answerDialog(const std::string& nameRegex, const std::string& text, const std::string& key = "Return",
+                      bool selectAll = true) const;
+
+private:
+    std::filesystem::path root_;
+    std::string display_;
+    pid_t pid_ = -1;
+    unsigned long mainWindow_ = 0;
+    std::size_t mark_ = 0;
+    int status_ = -1;
+};
+
+}  // namespace e2e

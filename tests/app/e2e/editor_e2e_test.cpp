@@ -1,0 +1,376 @@
+// The editor end to end: the real binary under the test X server, driven
+// with xdotool as a user would, checked by the pixels of its windows, its
+// log and the files it writes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "EditorSession.h"
+#include "mapping/MpMapping.h"
+#include "mapping/MpMappingFile.h"
+#include "mapping/MpSource.h"
+
+namespace fs = std::filesystem;
+using e2e::EditorSession;
+using e2e::Rgb;
+using e2e::Shot;
+
+namespace {
+
+// Where things are in the main window at 1600 x 900 (zoom 0.3, pan
+// (-200, -400) on both canvases).
+constexpr int kInputX = 210, kOutputX = 805, kCanvasY = 80;
+constexpr float kZoom = 0.3f;
+int outX(float cx) { return static_cast<int>(std::lround(kOutputX + (cx + 200) * kZoom)); }
+int outY(float cy) { return static_cast<int>(std::lround(kCanvasY + (cy + 400) * kZoom)); }
+
+const int kSurfaceButton[2] = {40, 110};
+const int kProjectorButton[2] = {110, 110};
+const int kAddFirst[2] = {40, 180};  // "+quad", or "+proj" in Projector mode
+const int kTestPatternEntry[2] = {1495, 157};
+const int kAssignSelected[2] = {1470, 564};
+
+const Rgb kBlack{0, 0, 0};
+const Rgb kYellowBar{191, 191, 0};
+const Rgb kGreyBar{191, 191, 191};
+const Rgb kOutlineYellow{255, 255, 0};
+
+const char* const kSaveDialog = "^Select Output File$";
+const char* const kOpenDialog = "^Select \\*\\.zbm file\\.$";
+const char* const kAlert = "^alert$";
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A mapping with one quad showing the test pattern, and optionally a display.
+std::string patternQuadMapping(const std::string& display = "") {
+    return "<zobrel version=\"1.0.0\"><context><sources></sources></context><mapping><displays>" + display +
+           "</displays><shapes><shape id=\"q1\" src=\"internal-pattern\" label=\"QUAD1\"><type>quad</type>"
+           "<flipType>0</flipType><input id=\"m1\" type=\"rect\" x=\"40\" y=\"40\" width=\"800\" height=\"480\">"
+           "</input><output id=\"m2\" type=\"quad\"><vertex x=\"30\" y=\"30\"></vertex><vertex x=\"830\" y=\"30\">"
+           "</vertex><vertex x=\"830\" y=\"510\"></vertex><vertex x=\"30\" y=\"510\"></vertex></output></shape>"
+           "</shapes></mapping></zobrel>";
+}
+
+struct Loaded {
+    MpMapping mapping;
+    MpSourceList sources;
+    bool ok = false;
+};
+std::unique_ptr<Loaded> loadMapping(const fs::path& p) {
+    auto l = std::make_unique<Loaded>();
+    l->sources.addTestPatternSource();
+    l->ok = MpMappingFile().load(p.string(), l->mapping, l->sources);
+    return l;
+}
+
+glm::vec2 outputCorner(const Loaded& l, int i) { return l.mapping.shapes.at(0)->output->getVertices().at(i); }
+
+class Editor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server (DISPLAY unset)";
+    }
+    void TearDown() override {
+        if (HasFailure()) {
+            const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            std::cerr << "---- editor log ----\n" << session.log() << "--------------------\n";
+            const Shot shot = session.grab();
+            if (!shot.empty()) {
+                const std::string file = "/tmp/zb-e2e-" + name + ".ppm";
+                shot.save(file);
+                std::cerr << "screenshot: " << file << "\n";
+            }
+        }
+    }
+    void startEditor(const std::vector<std::string>& env = {}) {
+        ASSERT_TRUE(session.start(env)) << session.log();
+    }
+    // Saves with Ctrl+S into the working folder under the given name.
+    void saveAs(const std::string& name) {
+        session.key("ctrl+s");
+        ASSERT_TRUE(session.answerDialog(kSaveDialog, (session.work() / name).string()));
+        ASSERT_TRUE(session.waitLog("save file to " + (session.work() / name).string()));
+        ASSERT_TRUE(waitFileChange(session.work() / name, ""));
+    }
+    bool waitTitle(const std::string& title) {
+        for (int i = 0; i < 100; ++i) {
+            if (session.windowName(session.mainWindow()) == title) return true;
+            ::usleep(100 * 1000);
+        }
+        return false;
+    }
+    static bool waitFileChange(const fs::path& p, const std::string& before) {
+        for (int i = 0; i < 100; ++i) {
+            if (fs::exists(p) && readFile(p) != before) return true;
+            ::usleep(100 * 1000);
+        }
+        return false;
+    }
+
+    EditorSession session;
+};
+
+TEST_F(Editor, FirstStartShowsAnEmptyMappingInTheLayout) {
+    startEditor();
+    EXPECT_EQ(session.windowName(session.mainWindow()), "Zobrel: *");
+    EXPECT_NE(session.log().find("Cannot load prefs1:" + session.prefsFile().string()), std::string::npos);
+    const auto g = session.geometry(session.mainWindow());
+    EXPECT_EQ(g.width, 1600);
+    EXPECT_EQ(g.height, 900);
+    Shot shot;
+    // Both canvases black inside their frames; the source pane's first entry
+    // is the test pattern (its grey and yellow bars).
+    EXPECT_TRUE(session.waitShot(
+        [](const Shot& s) {
+            return s.at(kInputX + 300, 480).near(kBlack, 2) && s.at(kOutputX + 300, 480).near(kBlack, 2) &&
+                   s.at(1410 + 55, 117 + 18).near(kYellowBar, 40);
+        },
+        &shot));
+    // The gap between the canvases shows the background, not black.
+    EXPECT_GT(shot.at(800, 480).r, 100);
+    // The mode buttons show their icons: something that is not background.
+    EXPECT_FALSE(shot.at(kSurfaceButton[0], kSurfaceButton[1]).near(shot.at(5, 450), 10));
+    EXPECT_FALSE(shot.at(kProjectorButton[0], kProjectorButton[1]).near(shot.at(5, 450), 10));
+    EXPECT_FALSE(fs::exists(session.prefsFile()));
+}
+
+TEST_F(Editor, DraggedCornersAreSavedAndSnap) {
+    startEditor();
+    session.click(kAddFirst[0], kAddFirst[1]);
+    ASSERT_TRUE(session.waitLog("onquad"));
+    // The new quad's corner (30, 30) on the output canvas, dragged by
+    // (+60, +30) window pixels = (200, 100) canvas units.
+    ASSERT_TRUE(session.waitShot([](const Shot& s) { return !s.at(outX(30), outY(30)).near(kBlack, 10); }));
+    session.drag(outX(30), outY(30), outX(30) + 60, outY(30) + 30);
+    saveAs("drag.zbm");
+    auto saved = loadMapping(session.work() / "drag.zbm");
+    ASSERT_TRUE(saved->ok);
+    ASSERT_EQ(saved->mapping.shapes.size(), 1u);
+    EXPECT_EQ(outputCorner(*saved, 0), glm::vec2(230, 130));
+    EXPECT_EQ(outputCorner(*saved, 1), glm::vec2(830, 30));
+
+    // Corner 2 dropped 4 pixels off corner 1: it lands on it exactly.
+    session.drag(outX(830), outY(510), outX(830) + 3, outY(30) + 4);
+    ASSERT_TRUE(session.waitLog("find nearest:"));
+    const std::string before = readFile(session.work() / "drag.zbm");
+    session.key("ctrl+s");  // the mapping has a path now: no dialog
+    ASSERT_TRUE(waitFileChange(session.work() / "drag.zbm", before));
+    saved = loadMapping(session.work() / "drag.zbm");
+    ASSERT_TRUE(saved->ok);
+    EXPECT_EQ(outputCorner(*saved, 2), glm::vec2(830, 30));
+}
+
+TEST_F(Editor, AssignedPatternIsWarpedOntoTheQuad) {
+    startEditor();
+    session.click(kAddFirst[0], kAddFirst[1]);
+    ASSERT_TRUE(session.waitLog("onquad"));
+    // The new quad is the selected one; pick the pattern, assign it.
+    session.click(kTestPatternEntry[0], kTestPatternEntry[1]);
+    ASSERT_TRUE(session.waitLog("source selected:internal-pattern"));
+    session.click(kAssignSelected[0], kAssignSelected[1]);
+    ASSERT_TRUE(session.waitLog("source assigned to selected:internal-pattern"));
+    // Source (686, 250) (yellow bar) lands on canvas (676, 240) through the
+    // quad's homography, source (550, 250) (grey bar) on (540, 240).
+    Shot shot;
+    EXPECT_TRUE(session.waitShot(
+        [](const Shot& s) {
+            return s.at(outX(676), outY(240)).near(kYellowBar, 40) && s.at(outX(540), outY(240)).near(kGreyBar, 40);
+        },
+        &shot));
+}
+
+TEST_F(Editor, SaveOpenNewAndTheirFailures) {
+    startEditor();
+    session.click(kAddFirst[0], kAddFirst[1]);
+    ASSERT_TRUE(session.waitLog("onquad"));
+    // Ctrl+S on a new mapping proposes default.zbm (in the working folder).
+    session.key("ctrl+s");
+    ASSERT_TRUE(session.answerDialog(kSaveDialog, "", "Return", false));
+    const fs::path first = session.work() / "default.zbm";
+    ASSERT_TRUE(session.waitLog("save file to " + first.string()));
+    EXPECT_TRUE(waitTitle("Zobrel: " + first.string()));
+    ASSERT_TRUE(fs::exists(first));
+    EXPECT_NE(readFile(session.prefsFile()).find(first.string()), std::string::npos);
+    const std::string firstBytes = readFile(first);
+
+    // Save As into a folder where no file can be made: the alert, the dialog
+    // again (cancelled here); the earlier file and the preferences stand.
+    const fs::path locked = session.work() / "locked";
+    fs::create_directory(locked);
+    if (e2e::run({"chattr", "+i", locked.string()}) == 0) {
+        const std::string prefsBefore = readFile(session.prefsFile());
+        session.markLog();
+        // No Save As shortcut: through the menu.
+        session.click(22, 10);
+        ::usleep(300 * 1000);
+        session.click(40, 100);  // "Save As.." is the fourth item
+        ASSERT_TRUE(session.answerDialog(kSaveDialog, (locked / "x.zbm").string()));
+        ASSERT_TRUE(session.waitLogAfterMark("alert:Failed to save mapping to " + (locked / "x.zbm").string()));
+        ASSERT_TRUE(session.answerDialog(kAlert, "", "Return", false));
+        ASSERT_TRUE(session.answerDialog(kSaveDialog, "", "Escape", false));
+        EXPECT_EQ(readFile(first), firstBytes);
+        EXPECT_EQ(readFile(session.prefsFile()), prefsBefore);
+        EXPECT_FALSE(fs::exists(locked / "x.zbm"));
+        EXPECT_EQ(session.windowName(session.mainWindow()), "Zobrel: " + first.string());
+    }
+
+    // Ctrl+N: a new mapping, only the test pattern, no quad on the canvas.
+    session.key("ctrl+n");
+    EXPECT_TRUE(waitTitle("Zobrel: *"));
+    EXPECT_TRUE(session.waitShot([](const Shot& s) { return s.at(outX(30), outY(30)).near(kBlack, 2); }));
+
+    // A broken file: the alert, an empty mapping without a path.
+    const fs::path broken = session.work() / "broken.zbm";
+    std::ofstream(broken) << "<zobrel><mapping><shapes>";
+    session.markLog();
+    session.key("ctrl+o");
+    ASSERT_TRUE(session.answerDialog(kOpenDialog, broken.string()));
+    EXPECT_TRUE(session.waitLogAfterMark("alert:Failed to load mapping from " + broken.string()));
+    EXPECT_TRUE(session.answerDialog(kAlert, "", "Return", false));
+    EXPECT_TRUE(waitTitle("Zobrel: *"));
+
+    // A restart opens the mapping saved last.
+    session.closeRequest(session.mainWindow());
+    EXPECT_EQ(session.waitExit(), 0);
+    startEditor();
+    EXPECT_EQ(session.windowName(session.mainWindow()), "Zobrel: " + first.string());
+    EXPECT_NE(session.log().find("load settings from " + first.string()), std::string::npos);
+    EXPECT_TRUE(session.waitShot([](const Shot& s) { return !s.at(outX(30), outY(30)).near(kBlack, 10); }));
+}
+
+TEST_F(Editor, ProjectorModeAndOutputWindows) {
+    const fs::path file = session.work() / "pattern.zbm";
+    std::ofstream(file) << patternQuadMapping();
+    session.writePrefs(file.string());
+    startEditor();
+    session.click(kProjectorButton[0], kProjectorButton[1]);
+    ASSERT_TRUE(session.waitLog("mode:Projector"));
+    session.click(kAddFirst[0], kAddFirst[1]);
+    ASSERT_TRUE(session.waitLog("display selected:"));
+    // PROJ1 covers the monitor (1920 x 1080 at (0, 0)): its yellow outline,
+    // the left edge at canvas x 0.
+    EXPECT_TRUE(session.waitShot([](const Shot& s) { return s.at(outX(0), outY(700)).near(kOutlineYellow, 60); }));
+
+    session.key("ctrl+t");
+    const unsigned long output = session.waitWindow("^PROJ1$");
+    ASSERT_NE(output, 0u);
+    const auto g = session.geometry(output);
+    EXPECT_EQ(g.width, 960);
+    EXPECT_EQ(g.height, 540);
+    // Half size: canvas (676, 240) at (338, 120).
+    EXPECT_TRUE(session.waitShot([](const Shot& s) { return s.at(338, 120).near(kYellowBar, 40); }, nullptr, 30,
+                                 output));
+    session.key("ctrl+t");
+    ASSERT_TRUE(session.waitLog("full screen button clicked"));
+    ASSERT_TRUE(session.waitWindowGone(output));
+    const unsigned long again = session.waitWindow("^PROJ1$");
+    EXPECT_NE(again, 0u);
+    EXPECT_EQ(session.windows("^PROJ1$").size(), 1u);
+
+    // The user closes it: the editor logs it and runs on.
+    session.closeRequest(again);
+    EXPECT_TRUE(session.waitLog("exit video app"));
+    EXPECT_TRUE(session.waitLog("onOtherWindowExit"));
+    EXPECT_TRUE(session.waitWindowGone(again));
+    EXPECT_TRUE(session.running());
+    EXPECT_EQ(session.windowName(session.mainWindow()), "Zobrel: " + file.string());
+}
+
+TEST_F(Editor, DisplayOnAMissingMonitorGetsNoWindow) {
+    const fs::path file = session.work() / "second.zbm";
+    std::ofstream(file) << patternQuadMapping(
+        "<display index=\"1\" x=\"0\" y=\"0\" width=\"1280\" height=\"720\" label=\"PROJ2\" id=\"d2\"></display>");
+    session.writePrefs(file.string());
+    startEditor();
+    session.key("ctrl+u");
+    EXPECT_TRUE(session.waitLog("monitor index 1 is out of range"));
+    EXPECT_TRUE(session.windows("^PROJ2$").empty());
+    EXPECT_TRUE(session.running());
+}
+
+TEST_F(Editor, FullScreenOnTheSecondMonitor) {
+    const char* dual = std::getenv("ZB_DUAL_DISPLAY");
+    if (!dual) GTEST_SKIP() << "no two-monitor X server (ZB_DUAL_DISPLAY unset)";
+    const fs::path file = session.work() / "second.zbm";
+    std::ofstream(file) << patternQuadMapping(
+        "<display index=\"1\" x=\"0\" y=\"0\" width=\"100\" height=\"100\" label=\"PROJ2\" id=\"d2\"></display>");
+    session.writePrefs(file.string());
+    ASSERT_TRUE(session.start({}, dual)) << session.log();
+    session.key("ctrl+u");
+    const unsigned long output = session.waitWindow("^PROJ2$");
+    ASSERT_NE(output, 0u);
+    // The second monitor, 1280 x 720 right of the first (1920 wide).
+    const auto g = session.geometry(output);
+    EXPECT_EQ(g.x, 1920);
+    EXPECT_EQ(g.y, 0);
+    EXPECT_EQ(g.width, 1280);
+    EXPECT_EQ(g.height, 720);
+    // Full scale: canvas (676, 240) at (676, 240).
+    EXPECT_TRUE(session.waitShot([](const Shot& s) { return s.at(676, 240).near(kYellowBar, 40); }, nullptr, 30,
+                                 output));
+}
+
+TEST_F(Editor, DropAboutEscapeArrowsAndClose) {
+    startEditor();
+    // A dropped picture becomes a second image source.
+    const fs::path picture = session.work() / "a picture.png";
+    fs::copy_file(ZB_TEST_DATA_DIR "/quadrants64.png", picture);
+    ASSERT_TRUE(session.dropFiles({picture.string()}, 800, 450));
+    EXPECT_TRUE(session.waitShot([](const Shot& s) { return !s.at(1495, 117 + 80 + 40).near(Rgb{51, 51, 51}, 8); }));
+
+    // Help > About: the alert with the product and its version.
+    session.markLog();
+    session.click(130, 10);
+    ::usleep(300 * 1000);
+    session.click(140, 40);
+    EXPECT_TRUE(session.waitLogAfterMark("alert:Zobrel 1.0.0"));
+    EXPECT_TRUE(session.answerDialog(kAlert, "", "Return", false));
+
+    // Escape does not quit.
+    session.key("Escape");
+    ::usleep(500 * 1000);
+    EXPECT_TRUE(session.running());
+
+    // A picked corner moves one unit per arrow key.
+    session.click(kAddFirst[0], kAddFirst[1]);
+    ASSERT_TRUE(session.waitLog("onquad"));
+    session.click(outX(830), outY(510));
+    ASSERT_TRUE(session.waitLog("onUiElementSelected:"));
+    session.key("Right");
+    session.key("Right");
+    session.key("ctrl+Down");
+    saveAs("arrows.zbm");
+    auto saved = loadMapping(session.work() / "arrows.zbm");
+    ASSERT_TRUE(saved->ok);
+    EXPECT_EQ(outputCorner(*saved, 2), glm::vec2(832, 511));
+    const std::string prefs = readFile(session.prefsFile());
+    fs::remove(session.work() / "arrows.zbm");
+    const auto before = fs::last_write_time(session.prefsFile());
+
+    // Closing the main window ends the program with 0 and writes nothing.
+    session.closeRequest(session.mainWindow());
+    EXPECT_EQ(session.waitExit(), 0);
+    EXPECT_FALSE(fs::exists(session.work() / "arrows.zbm"));
+    EXPECT_EQ(fs::last_write_time(session.prefsFile()), before);
+    EXPECT_EQ(readFile(session.prefsFile()), prefs);
+}
+
+TEST_F(Editor, NumbersStayCInAGermanLocale) {
+    startEditor({"LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8"});
+    session.click(kAddFirst[0], kAddFirst[1]);
+    ASSERT_TRUE(session.waitLog("onquad"));
+    saveAs("de.zbm");
+    const std::string text = readFile(session.work() / "de.zbm");
+    EXPECT_NE(text.find("x=\"30.000000000\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("30,000000000"), std::string::npos) << text;
+}
+
+}  // namespace
