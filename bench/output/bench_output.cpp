@@ -44,7 +44,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "app/ofApp.h"
 #include "mapping/MpMapping.h"
 #include "mapping/MpMediaPool.h"
 #include "mapping/MpSource.h"
@@ -54,11 +53,6 @@
 #include "ofLog.h"
 #include "ofUtils.h"
 #include "output/videoApp.h"
-
-// The output window calls into the editor only on keys and a user's close,
-// neither of which happens here.
-void ofApp::removeOutputWindow(std::shared_ptr<ofAppBaseWindow>) {}
-void ofApp::onKeyPressed(ofKeyEventArgs&) {}
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "app/EditorLayout.h"
 #include "app/MappingCommands.h"
 #include "app/OutputWindows.h"
+#include "app/ZBTheme.h"
 #include "mapping/MpMediaPool.h"
 #include "mapping/MpMesh.h"
 #include "ofAppRunner.h"
@@ -56,7 +57,7 @@ std::string dataPath(const std::string& name) { return ofToDataPath(name, true);
 
 }  // namespace
 
-ofApp::ofApp() = default;
+ofApp::ofApp() : gui(std::make_unique<ofxImGui::Gui>()) {}
 
 ofApp::~ofApp() {
     // The panels point into the model and the canvases; they go first.
@@ -113,20 +114,20 @@ void ofApp::setup() {
     // adds the font only when it can be read, else the built-in font serves.
     const std::string font = dataPath("fonts/mplus-1c-medium.ttf");
     ofLogNotice() << font;
-    if (gui.addFont(font, 20.0f)) {
+    if (gui->addFont(font, 20.0f)) {
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;
         ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     } else {
         ofLogWarning() << "menu font " << font << " could not be loaded; the built-in font is used";
     }
-    gui.setup(new ZBTheme(), false);
+    gui->setup(new ZBTheme(), false);
 
     // No kit widget or canvas takes a press that Dear ImGui has (a menu
     // open over a slider or a canvas).
-    ofxDatGuiInput::setCaptureQuery([this] { return gui.wantsMouse(); });
+    ofxDatGuiInput::setCaptureQuery([this] { return gui->wantsMouse(); });
     ofCoreEvents& events = ofEvents();
-    auto guard = [this](ofMouseEventArgs&) { return gui.wantsMouse(); };
+    auto guard = [this](ofMouseEventArgs&) { return gui->wantsMouse(); };
     mouseGuards_.push(events.mousePressed.newListener(guard, kMouseGuardPriority));
     mouseGuards_.push(events.mouseDragged.newListener(guard, kMouseGuardPriority));
     mouseGuards_.push(events.mouseReleased.newListener(guard, kMouseGuardPriority));
@@ -155,7 +156,7 @@ void ofApp::update() {
     outputScaleSlider->update(true);
     mediaPool->update();
     if (guiResetPending && ofGetElapsedTimef() > guiResetTime) {
-        gui.setup(new ZBTheme(), false);
+        gui->setup(new ZBTheme(), false);
         guiResetPending = false;
     }
 }
@@ -176,7 +177,7 @@ void ofApp::exit() {
     mouseGuards_.unsubscribeAll();
     ofxDatGuiInput::setCaptureQuery(nullptr);
     // The binding lets go of the window while it still exists.
-    gui.exit();
+    gui->exit();
 }
 
 void ofApp::windowResized(int width, int height) {
@@ -254,8 +255,8 @@ void ofApp::updateWindowTitle() {
 // --- menu bar, shortcuts, modes ---------------------------------------------
 
 void ofApp::drawMenuBar(ofEventArgs&) {
-    if (!gui.isSetUp()) return;
-    if (!gui.begin()) return;
+    if (!gui->isSetUp()) return;
+    if (!gui->begin()) return;
     // What a menu item asks for runs after the frame is drawn, with the main
     // window current: a command may open windows or dialogs, and the menu
     // frame must end in the window it began in.
@@ -282,8 +283,8 @@ void ofApp::drawMenuBar(ofEventArgs&) {
         }
         ImGui::EndMainMenuBar();
     }
-    gui.end();
-    gui.draw();
+    gui->end();
+    gui->draw();
     if (chosen) chosen();
 }
 

@@ -38,8 +38,7 @@
 #include "ofBaseApp.h"
 #include "ofCoreEvents.h"
 #include "ofParameter.h"
-#include "ofxDatGuiEvents.h"
-#include "ofxImGui.h"
+#include "output/videoApp.h"
 
 class MpMediaPool;
 class ofxDatGuiButton;
@@ -55,14 +54,12 @@ class UiShapePane;
 class UiSourceArea;
 class UiSourceEventArgs;
 class UiSourcePreview;
+struct ofxDatGuiButtonEvent;
+namespace ofxImGui {
+class Gui;
+}
 
-// The menu bar's theme: Dear ImGui's default sizes with the binding's colours.
-class ZBTheme : public ofxImGui::BaseTheme {
-public:
-    void setup() override {}
-};
-
-class ofApp : public ofBaseApp {
+class ofApp : public ofBaseApp, public OutputWindowOwner {
 public:
     ofApp();
     ~ofApp() override;
@@ -88,7 +85,7 @@ public:
 
     // Menu bar, shortcuts and modes.
     void drawMenuBar(ofEventArgs& args);
-    void onKeyPressed(ofKeyEventArgs& args);
+    void onKeyPressed(ofKeyEventArgs& args) override;
     void onModeButton(ofxDatGuiButtonEvent e);
     void applyMode(EditorMode mode);
 
@@ -97,7 +94,7 @@ public:
     void openOutputWindows(bool fullScreen);
     // Takes every entry that is this window (compared by address) off the
     // list; the others keep their order. Unknown windows change nothing.
-    void removeOutputWindow(std::shared_ptr<ofAppBaseWindow> window);
+    void removeOutputWindow(std::shared_ptr<ofAppBaseWindow> window) override;
     void onOtherWindowExit();
 
     // Canvas wiring.
@@ -151,7 +148,7 @@ public:
     std::vector<std::unique_ptr<ofxDatGuiButton>> topBarWidgets;
     std::unique_ptr<MpMediaPool> mediaPool;
     std::vector<std::shared_ptr<ofAppBaseWindow>> outputWindows;
-    ofxImGui::Gui gui;
+    std::unique_ptr<ofxImGui::Gui> gui;  // the menu bar's Dear ImGui binding
     float lastMenuTime = 0;
     std::vector<UiElement*> selectedElements;  // picked corner handles; owned by the canvases
 

@@ -5,7 +5,6 @@
 
 #include <glm/vec3.hpp>
 
-#include "app/ofApp.h"
 #include "mapping/MpMapping.h"
 #include "mapping/MpMediaPool.h"
 #include "ofAppRunner.h"

@@ -24,6 +24,7 @@
 // the media pool's textures and shaders are valid in it.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "ofBaseApp.h"
@@ -32,7 +33,18 @@
 
 class MpMapping;
 class MpMediaPool;
-class ofApp;
+class ofAppBaseWindow;
+
+// What an output window calls back into: the editor (ofApp) that opened it.
+// Both calls come on the main thread with this output window current.
+class OutputWindowOwner {
+public:
+    virtual ~OutputWindowOwner() = default;
+    // The user closed this window: take it off the list of output windows.
+    virtual void removeOutputWindow(std::shared_ptr<ofAppBaseWindow> window) = 0;
+    // A key pressed in the output window, to act as if pressed in the editor.
+    virtual void onKeyPressed(ofKeyEventArgs& args) = 0;
+};
 
 // Notified (by videoApp::exit only) when the user has closed an output
 // window. The editor listens to reset its own window's state.
@@ -60,7 +72,7 @@ public:
     void onKeyPressed(ofKeyEventArgs& args);
 
     // Set by the opener before the window runs.
-    ofApp* owner = nullptr;  // the editor that opened the window; not owned
+    OutputWindowOwner* owner = nullptr;  // the editor that opened the window; not owned
     float scale = 1.0f;      // 1.0 full screen, 0.5 on the desktop
     std::string displayId;   // the MpDisplay shown
     MpMapping* mapping = nullptr;      // set with setMapping; not owned

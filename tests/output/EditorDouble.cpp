@@ -12,26 +12,26 @@ struct Record {
     std::vector<std::shared_ptr<ofAppBaseWindow>> outputWindows;
     std::vector<Key> keys;
 };
-std::map<const ofApp*, Record>& records() {
-    static std::map<const ofApp*, Record> r;
+std::map<const EditorDouble*, Record>& records() {
+    static std::map<const EditorDouble*, Record> r;
     return r;
 }
 
 }  // namespace
 
-std::vector<std::shared_ptr<ofAppBaseWindow>>& outputWindows(const ofApp& editor) {
+std::vector<std::shared_ptr<ofAppBaseWindow>>& outputWindows(const EditorDouble& editor) {
     return records()[&editor].outputWindows;
 }
-std::vector<Key>& keys(const ofApp& editor) { return records()[&editor].keys; }
+std::vector<Key>& keys(const EditorDouble& editor) { return records()[&editor].keys; }
 void reset() { records().clear(); }
 
 }  // namespace editorDouble
 
-void ofApp::removeOutputWindow(std::shared_ptr<ofAppBaseWindow> window) {
+void EditorDouble::removeOutputWindow(std::shared_ptr<ofAppBaseWindow> window) {
     auto& list = editorDouble::outputWindows(*this);
     list.erase(std::remove(list.begin(), list.end(), window), list.end());
 }
 
-void ofApp::onKeyPressed(ofKeyEventArgs& args) {
+void EditorDouble::onKeyPressed(ofKeyEventArgs& args) {
     editorDouble::keys(*this).push_back({args.key, ofGetCurrentWindow()});
 }

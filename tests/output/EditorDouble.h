@@ -5,20 +5,26 @@
 #include <memory>
 #include <vector>
 
-#include "app/ofApp.h"
+#include "output/videoApp.h"
+
+class EditorDouble : public OutputWindowOwner {
+public:
+    void removeOutputWindow(std::shared_ptr<ofAppBaseWindow> window) override;
+    void onKeyPressed(ofKeyEventArgs& args) override;
+};
 
 namespace editorDouble {
 
 // The editor's list of output windows. The tests append to it as the
 // editor's output-window command does; removeOutputWindow takes from it.
-std::vector<std::shared_ptr<ofAppBaseWindow>>& outputWindows(const ofApp& editor);
+std::vector<std::shared_ptr<ofAppBaseWindow>>& outputWindows(const EditorDouble& editor);
 
 struct Key {
     int key;
     std::shared_ptr<ofAppBaseWindow> current;  // the window current at the call
 };
 // Every key handed to onKeyPressed, in order.
-std::vector<Key>& keys(const ofApp& editor);
+std::vector<Key>& keys(const EditorDouble& editor);
 
 void reset();
 

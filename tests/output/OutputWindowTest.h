@@ -62,7 +62,7 @@ protected:
     // Loads the media of the shapes added so far, in the current context.
     void loadMedia();
 
-    ofApp editor;
+    EditorDouble editor;
     std::shared_ptr<ofAppBaseWindow> mainWindow;
     MpMapping mapping;
     MpSourceList sources;
