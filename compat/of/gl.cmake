@@ -5,6 +5,8 @@ find_package(OpenGL REQUIRED)
 find_package(GLEW REQUIRED)
 find_package(glfw3 REQUIRED)
 find_package(glm REQUIRED)
+# Fonts are rasterised with FreeType; it stays out of the public headers.
+find_package(Freetype REQUIRED)
 
 target_sources(of PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/gl/glContext.cpp
@@ -19,7 +21,8 @@ target_sources(of PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofAppGLFWWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofMainLoop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofImageGL.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofTrueTypeFont.cpp
 )
 
 # GLEW and glm appear in the public headers (GL enums and types, glm::vec3).
-target_link_libraries(of PUBLIC GLEW::GLEW OpenGL::GL glm::glm PRIVATE glfw)
+target_link_libraries(of PUBLIC GLEW::GLEW OpenGL::GL glm::glm PRIVATE glfw Freetype::Freetype)

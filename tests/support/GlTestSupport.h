@@ -12,6 +12,7 @@
 #include "ofGLProgrammableRenderer.h"
 #include "ofGLUtils.h"
 #include "ofPixels.h"
+#include "ofUtils.h"
 
 #define ZB_REQUIRE_DISPLAY()                                                        \
     do {                                                                            \
@@ -67,3 +68,33 @@ inline void closeAllWindows() {
     for (auto& w : loop->getWindows()) w->setWindowShouldClose();
     loop->loopOnce();
 }
+
+// A fixture with one window, current and cleared to opaque black at the
+// start of each test; a derived fixture may change the size and point the
+// data path somewhere for the test's duration.
+class BlackWindowTest : public ::testing::Test {
+protected:
+    BlackWindowTest(int w = 400, int h = 300, std::string dataRoot = {})
+        : width_(w), height_(h), dataRoot_(std::move(dataRoot)) {}
+
+    void SetUp() override {
+        ZB_REQUIRE_DISPLAY();
+        previousRoot_ = ofGetDataPathRoot();
+        if (!dataRoot_.empty()) ofSetDataPathRoot(dataRoot_);
+        window = makeWindow(width_, height_);
+        ASSERT_TRUE(window);
+        window->renderer()->setBackgroundColor(0, 0, 0, 255);
+        startFrame(window);
+    }
+    void TearDown() override {
+        closeAllWindows();
+        ofSetDataPathRoot(previousRoot_);
+    }
+
+    std::shared_ptr<ofAppBaseWindow> window;
+
+private:
+    int width_, height_;
+    std::string dataRoot_;
+    std::string previousRoot_;
+};

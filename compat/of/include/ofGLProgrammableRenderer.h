@@ -2,15 +2,25 @@
 //
 // Provides:
 //   ofFillFlag (OF_OUTLINE, OF_FILLED), ofBlendMode (OF_BLENDMODE_DISABLED,
-//     OF_BLENDMODE_ALPHA)
-//   ofGLProgrammableRenderer: the window's matrix stack and style (colour,
-//     fill, line width, blending, circle resolution, background), drawing of
-//     meshes, rectangles, circles, lines and textures, and the bookkeeping of
-//     bound textures, shaders and framebuffers
+//     OF_BLENDMODE_ALPHA), ofGradientMode (OF_GRADIENT_LINEAR,
+//     OF_GRADIENT_CIRCULAR, OF_GRADIENT_BAR), ofStyle
+//   ofGLProgrammableRenderer: the window's matrix stack, views and viewports,
+//     style and its stack (colour, fill, line width, blending, circle
+//     resolution, background), drawing of meshes, rectangles (plain and
+//     rounded), triangles, circles, lines, gradients and textures, and the
+//     bookkeeping of bound textures, shaders and framebuffers
 //   ofGetCurrentRenderer(): the renderer of the current window, or null
 // Leaves out: the fixed-function renderer, 3D (cameras, lights, materials,
-//   depth test), styles stacks (ofPushStyle), bitmap strings, paths and
-//   polylines, blend modes other than alpha, rectangle modes and anchors.
+//   depth test), bitmap strings, paths and polylines as objects, blend modes
+//   other than alpha, rectangle modes and anchors, line smoothing.
+//
+// Lines: a width of 1 or less draws GL lines (one pixel wide). A wider line,
+// and the outline of a shape drawn with ofNoFill, is made of triangles
+// spanning the width in pixels of the surface whatever the matrices (a core
+// profile draws no wide GL lines): a line of width 2 covers 2 pixel rows.
+// Open lines end flat at their end points; outlines join their corners with
+// mitres (limited to twice the width at sharp corners). Meshes drawn in a
+// line mode stay one pixel wide.
 //
 // Each window owns one renderer, created with it and made current with it;
 // most code uses the free functions of ofGraphics.h, which call the current
@@ -32,7 +42,7 @@
 // GL state: a draw puts back the program, vertex array, array buffer and
 // polygon mode it changed. bind/unbind, ofShader::begin/end and
 // ofFbo::begin/end change state until their partner call, which restores it.
-// Style calls (blending, line width) set the context's state and keep it.
+// Blending sets the context's state and keeps it.
 #pragma once
 
 #include <memory>
@@ -41,9 +51,11 @@
 
 #include <glm/vec4.hpp>
 
+#include "ofColor.h"
 #include "ofGLUtils.h"
 #include "ofMatrixStack.h"
 #include "ofMesh.h"
+#include "ofRectangle.h"
 
 class ofTexture;
 class ofShader;
@@ -51,6 +63,19 @@ class ofFbo;
 
 enum ofFillFlag { OF_OUTLINE = 0, OF_FILLED = 1 };
 enum ofBlendMode { OF_BLENDMODE_DISABLED = 0, OF_BLENDMODE_ALPHA = 1 };
+// Circular: the inner colour at the centre, the outer one at the corners.
+// Linear: inner at the top, outer at the bottom. Bar: outer at the top and
+// bottom, inner along the middle row.
+enum ofGradientMode { OF_GRADIENT_LINEAR = 0, OF_GRADIENT_CIRCULAR = 1, OF_GRADIENT_BAR = 2 };
+
+// What ofPushStyle saves and ofPopStyle puts back.
+struct ofStyle {
+    ofColor color{255, 255, 255, 255};
+    bool bFill = true;
+    float lineWidth = 1;
+    ofBlendMode blendingMode = OF_BLENDMODE_ALPHA;
+    int circleResolution = 20;
+};
 
 class ofGLProgrammableRenderer {
 public:
@@ -69,12 +94,33 @@ public:
     ofMatrixStack& getMatrixStack() { return matrices_; }
     const ofMatrixStack& getMatrixStack() const { return matrices_; }
     void setupScreen(int width, int height);  // window set-up: y = 0 at the top
+    // These act on the matrix of the current mode (the model view unless
+    // matrixMode chose the projection).
+    void matrixMode(ofMatrixMode mode) { matrices_.matrixMode(mode); }
+    ofMatrixMode getCurrentMatrixMode() const { return matrices_.getCurrentMatrixMode(); }
     void pushMatrix() { matrices_.pushMatrix(); }
     void popMatrix();
     void multMatrix(const glm::mat4& m) { matrices_.multMatrix(m); }
     void translate(float x, float y, float z = 0) { matrices_.translate(x, y, z); }
     void scale(float x, float y, float z = 1) { matrices_.scale(x, y, z); }
     void loadIdentityMatrix() { matrices_.loadIdentityMatrix(); }
+    void loadMatrix(const glm::mat4& m) { matrices_.loadMatrix(m); }
+
+    // Views: pushView saves the viewport, the matrix mode and both matrices
+    // with their stacks; popView puts them back, the GL viewport included. An
+    // unbalanced popView logs an error and changes nothing.
+    void pushView() { matrices_.pushView(); }
+    void popView();
+    // Sets the viewport to a rectangle of the surface being drawn to, given
+    // with the origin at its top-left corner (a window's or a framebuffer's);
+    // vflip false takes y as GL does, from the surface's row 0. The
+    // matrices are left alone.
+    void viewport(float x, float y, float width, float height, bool vflip = true);
+    void viewport(const ofRectangle& r) { viewport(r.x, r.y, r.width, r.height); }
+    // The current viewport, origin at the top left of the surface.
+    ofRectangle getCurrentViewport() const;
+    int getViewportWidth() const { return matrices_.getViewport().width; }
+    int getViewportHeight() const { return matrices_.getViewport().height; }
 
     // Style. Colours are given 0-255, as in ofSetColor.
     void setColor(float r, float g, float b, float a);
@@ -87,6 +133,11 @@ public:
     ofBlendMode getBlendMode() const { return blendMode_; }
     void setCircleResolution(int resolution);
     int getCircleResolution() const { return circleResolution_; }
+    // Style stack; popStyle without pushStyle logs an error.
+    void pushStyle();
+    void popStyle();
+    ofStyle getStyle() const;
+    void setStyle(const ofStyle& style);
     void setBackgroundAuto(bool automatic) { backgroundAuto_ = automatic; }
     bool getBackgroundAuto() const { return backgroundAuto_; }
     void setBackgroundColor(float r, float g, float b, float a);
@@ -103,8 +154,14 @@ public:
     // Drawing, in the current matrices.
     void draw(const ofMesh& mesh, ofPolyRenderMode renderMode);
     void drawRectangle(float x, float y, float z, float w, float h);
+    // Corner radius limited to half the shorter side; 0 draws a plain
+    // rectangle.
+    void drawRectRounded(float x, float y, float z, float w, float h, float radius);
+    void drawTriangle(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3);
     void drawCircle(float x, float y, float z, float radius);
     void drawLine(float x1, float y1, float z1, float x2, float y2, float z2);
+    // Fills the viewport, whatever the matrices, and counts as drawing.
+    void backgroundGradient(const ofColor& inner, const ofColor& outer, ofGradientMode mode);
     void draw(const ofTexture& texture, float x, float y, float z, float w, float h);
 
     // Bookkeeping for ofTexture, ofShader and ofFbo; use those classes.
@@ -135,7 +192,22 @@ private:
         bool setupScreen;
     };
 
+    struct Style {
+        glm::vec4 color;
+        ofFillFlag fill;
+        float lineWidth;
+        ofBlendMode blendMode;
+        int circleResolution;
+    };
+
     bool ensureObjects();
+    // Fills or outlines a convex polygon given around its edge, as the fill
+    // mode says (a fan from its first vertex; the outline follows the line
+    // width).
+    void drawShape(const glm::vec3* vertices, size_t count, const glm::vec2* texCoords);
+    // A line strip of the current line width, as triangles in surface
+    // pixels; closed joins the last point to the first.
+    void drawWideLines(const glm::vec3* points, size_t count, bool closed);
     void drawArrays(GLenum primitive, const glm::vec3* vertices, size_t count, const glm::vec2* texCoords,
                     const ofFloatColor* colors, const glm::vec3* normals, const ofIndexType* indices,
                     size_t indexCount, GLenum polygonMode);
@@ -165,6 +237,10 @@ private:
     static constexpr int kTextured = 2, kVertexColors = 1;
     std::unique_ptr<Program> defaultPrograms_[4];
     std::vector<char> scratch_;  // vertex upload staging
+    std::vector<Style> styles_;
+    // While set, draws take their vertices as clip coordinates (identity
+    // matrices): the wide lines, built in surface pixels.
+    bool clipSpace_ = false;
 };
 
 std::shared_ptr<ofGLProgrammableRenderer> ofGetCurrentRenderer();

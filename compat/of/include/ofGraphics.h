@@ -3,14 +3,17 @@
 // Provides:
 //   matrices: ofPushMatrix, ofPopMatrix, ofMultMatrix, ofTranslate, ofScale,
 //     ofLoadIdentityMatrix, ofGetCurrentMatrix
+//   views: ofViewport, ofGetCurrentViewport, ofGetViewportWidth,
+//     ofGetViewportHeight (more on the renderer: ofGetCurrentRenderer())
 //   colour and style: ofSetColor, ofFill, ofNoFill, ofGetFill, ofSetLineWidth,
-//     ofSetCircleResolution, ofEnableAlphaBlending, ofDisableAlphaBlending
-//   background: ofBackground, ofSetBackgroundColor, ofGetBackgroundColor,
-//     ofSetBackgroundAuto, ofClear
-//   shapes: ofDrawRectangle, ofDrawCircle, ofDrawLine
-// Leaves out: ofPushStyle/ofPopStyle, gradients, rounded rectangles,
-//   triangles, ellipses, curves, bitmap strings, rectangle modes, depth test,
-//   ofViewport, screen grabs, 3D primitives.
+//     ofSetCircleResolution, ofEnableAlphaBlending, ofDisableAlphaBlending,
+//     ofPushStyle, ofPopStyle, ofGetStyle, ofSetStyle
+//   background: ofBackground, ofBackgroundGradient, ofSetBackgroundColor,
+//     ofGetBackgroundColor, ofSetBackgroundAuto, ofClear
+//   shapes: ofDrawRectangle, ofDrawRectRounded, ofDrawTriangle, ofDrawCircle,
+//     ofDrawLine
+// Leaves out: ellipses, curves, bitmap strings, rectangle modes, depth test,
+//   screen grabs, 3D primitives, rounded rectangles with a radius per corner.
 //
 // Everything acts on the renderer of the current window (the one being
 // updated or drawn, or the newest one outside the main loop); without a window
@@ -27,6 +30,7 @@
 #include "ofColor.h"
 #include "ofGLProgrammableRenderer.h"
 #include "ofMatrixStack.h"
+#include "ofRectangle.h"
 
 void ofPushMatrix();
 void ofPopMatrix();  // an unbalanced pop logs an error and changes nothing
@@ -35,6 +39,14 @@ void ofTranslate(float x, float y, float z = 0);
 void ofScale(float x, float y, float z = 1);
 void ofLoadIdentityMatrix();
 glm::mat4 ofGetCurrentMatrix(ofMatrixMode mode);
+
+// Viewports in the coordinates of the surface being drawn to (origin at the
+// top left; see ofGLProgrammableRenderer::viewport).
+void ofViewport(float x, float y, float w, float h, bool vflip = true);
+void ofViewport(const ofRectangle& r);
+ofRectangle ofGetCurrentViewport();
+int ofGetViewportWidth();
+int ofGetViewportHeight();
 
 void ofSetColor(int r, int g, int b, int a = 255);
 void ofSetColor(int gray);
@@ -47,11 +59,19 @@ void ofSetLineWidth(float width);
 void ofSetCircleResolution(int resolution);
 void ofEnableAlphaBlending();
 void ofDisableAlphaBlending();
+// Saves colour, fill, line width, blending and circle resolution; pops
+// restore them (an unbalanced pop logs an error and changes nothing).
+void ofPushStyle();
+void ofPopStyle();
+ofStyle ofGetStyle();
+void ofSetStyle(const ofStyle& style);
 
 // Sets the background colour and clears the current framebuffer to it.
 void ofBackground(int r, int g, int b, int a = 255);
 void ofBackground(int gray, int a = 255);
 void ofBackground(const ofColor& color);
+// Fills the viewport with a gradient, whatever the matrices.
+void ofBackgroundGradient(const ofColor& inner, const ofColor& outer, ofGradientMode mode = OF_GRADIENT_CIRCULAR);
 // Sets the colour of the automatic clear without clearing now.
 void ofSetBackgroundColor(const ofColor& color);
 ofColor ofGetBackgroundColor();
@@ -66,6 +86,11 @@ void ofClear(const ofColor& color);
 // at (x, y) to (1, 1), so between ofTexture::bind and unbind it shows the
 // texture.
 void ofDrawRectangle(float x, float y, float w, float h);
+void ofDrawRectangle(const ofRectangle& r);
+// The radius is limited to half the shorter side.
+void ofDrawRectRounded(float x, float y, float w, float h, float radius);
+void ofDrawRectRounded(const ofRectangle& r, float radius);
+void ofDrawTriangle(float x1, float y1, float x2, float y2, float x3, float y3);
 void ofDrawCircle(float x, float y, float radius);
 void ofDrawLine(float x1, float y1, float x2, float y2);
 void ofDrawLine(const glm::vec3& a, const glm::vec3& b);

@@ -13,7 +13,9 @@
 #include "ofFileUtils.h"
 #include "ofImage.h"
 #include "ofLog.h"
+#include "ofParameter.h"
 #include "ofPixels.h"
+#include "ofRectangle.h"
 #include "ofSystemUtils.h"
 #include "ofUtils.h"
 
@@ -32,6 +34,7 @@
 #include "ofMesh.h"
 #include "ofShader.h"
 #include "ofTexture.h"
+#include "ofTrueTypeFont.h"
 #include "ofWindowSettings.h"
 
 // Video.

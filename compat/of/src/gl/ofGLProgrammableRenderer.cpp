@@ -85,6 +85,11 @@ void ofGLProgrammableRenderer::startRender(int width, int height) {
 
 void ofGLProgrammableRenderer::finishRender() {
     frameClearedTo_.reset();
+    if (!styles_.empty()) {
+        ofLogWarning("ofGLProgrammableRenderer") << "frame ended inside " << styles_.size() << " ofPushStyle";
+        styles_.resize(1);
+        popStyle();
+    }
     // Unbalanced begin/end pairs of the frame would otherwise leak into the next.
     if (!fbos_.empty() || !shaders_.empty() || !textureBinds_.empty()) {
         ofLogWarning("ofGLProgrammableRenderer")
@@ -115,13 +120,72 @@ void ofGLProgrammableRenderer::popMatrix() {
     if (!matrices_.popMatrix()) ofLogError("ofGLProgrammableRenderer") << "ofPopMatrix without ofPushMatrix";
 }
 
+void ofGLProgrammableRenderer::popView() {
+    if (!matrices_.popView()) {
+        ofLogError("ofGLProgrammableRenderer") << "popView without pushView";
+        return;
+    }
+    const ofMatrixStack::Viewport& v = matrices_.getViewport();
+    glViewport(v.x, v.y, v.width, v.height);
+}
+
+void ofGLProgrammableRenderer::viewport(float x, float y, float width, float height, bool vflip) {
+    matrices_.setViewport(x, y, width, height, vflip);
+    const ofMatrixStack::Viewport& v = matrices_.getViewport();
+    glViewport(v.x, v.y, std::max(0, v.width), std::max(0, v.height));
+}
+
+ofRectangle ofGLProgrammableRenderer::getCurrentViewport() const {
+    const ofMatrixStack::Viewport v = matrices_.getViewportFromTop();
+    return ofRectangle(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.width),
+                       static_cast<float>(v.height));
+}
+
+void ofGLProgrammableRenderer::pushStyle() {
+    styles_.push_back({color_, fill_, lineWidth_, blendMode_, circleResolution_});
+}
+
+void ofGLProgrammableRenderer::popStyle() {
+    if (styles_.empty()) {
+        ofLogError("ofGLProgrammableRenderer") << "ofPopStyle without ofPushStyle";
+        return;
+    }
+    const Style s = styles_.back();
+    styles_.pop_back();
+    color_ = s.color;
+    fill_ = s.fill;
+    lineWidth_ = s.lineWidth;
+    circleResolution_ = s.circleResolution;
+    if (s.blendMode != blendMode_) setBlendMode(s.blendMode);
+}
+
+ofStyle ofGLProgrammableRenderer::getStyle() const {
+    ofStyle s;
+    const glm::vec4 c = color_ * 255.f + 0.5f;
+    s.color = ofColor(c.r, c.g, c.b, c.a);
+    s.bFill = fill_ == OF_FILLED;
+    s.lineWidth = lineWidth_;
+    s.blendingMode = blendMode_;
+    s.circleResolution = circleResolution_;
+    return s;
+}
+
+void ofGLProgrammableRenderer::setStyle(const ofStyle& s) {
+    setColor(s.color.r, s.color.g, s.color.b, s.color.a);
+    fill_ = s.bFill ? OF_FILLED : OF_OUTLINE;
+    lineWidth_ = s.lineWidth;
+    setCircleResolution(s.circleResolution);
+    setBlendMode(s.blendingMode);
+}
+
 void ofGLProgrammableRenderer::setColor(float r, float g, float b, float a) {
     color_ = glm::vec4(r, g, b, a) / 255.f;
 }
 
 void ofGLProgrammableRenderer::setLineWidth(float width) {
+    // Not glLineWidth: a core profile may refuse widths above 1; wide lines
+    // are drawn as triangles instead.
     lineWidth_ = width;
-    glLineWidth(width);
 }
 
 void ofGLProgrammableRenderer::setBlendMode(ofBlendMode mode) {
@@ -215,31 +279,167 @@ void ofGLProgrammableRenderer::draw(const ofMesh& mesh, ofPolyRenderMode renderM
                indices.empty() || inOrder ? nullptr : indices.data(), indices.size(), polygonMode);
 }
 
+void ofGLProgrammableRenderer::drawShape(const glm::vec3* vertices, size_t count, const glm::vec2* texCoords) {
+    if (fill_ == OF_FILLED)
+        drawArrays(GL_TRIANGLE_FAN, vertices, count, texCoords, nullptr, nullptr, nullptr, 0, GL_FILL);
+    else if (lineWidth_ <= 1)
+        drawArrays(GL_LINE_LOOP, vertices, count, nullptr, nullptr, nullptr, nullptr, 0, GL_FILL);
+    else
+        drawWideLines(vertices, count, true);
+}
+
 void ofGLProgrammableRenderer::drawRectangle(float x, float y, float z, float w, float h) {
     const glm::vec3 v[4] = {{x, y, z}, {x + w, y, z}, {x + w, y + h, z}, {x, y + h, z}};
     // Texture coordinates too, so that a rectangle drawn between bind and
     // unbind shows the whole texture.
     const glm::vec2 t[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    drawArrays(fill_ == OF_FILLED ? GL_TRIANGLE_FAN : GL_LINE_LOOP, v, 4, t, nullptr, nullptr, nullptr, 0, GL_FILL);
+    drawShape(v, 4, t);
+}
+
+void ofGLProgrammableRenderer::drawRectRounded(float x, float y, float z, float w, float h, float radius) {
+    const float r = std::min({radius, std::abs(w) / 2, std::abs(h) / 2});
+    if (r <= 0) {
+        drawRectangle(x, y, z, w, h);
+        return;
+    }
+    const float left = std::min(x, x + w), right = std::max(x, x + w);
+    const float top = std::min(y, y + h), bottom = std::max(y, y + h);
+    // Clockwise on the screen (y down), one arc per corner.
+    const int steps = std::max(4, circleResolution_ / 4);
+    const glm::vec2 centres[4] = {{left + r, top + r}, {right - r, top + r}, {right - r, bottom - r}, {left + r, bottom - r}};
+    std::vector<glm::vec3> v;
+    v.reserve(4 * (static_cast<size_t>(steps) + 1));
+    for (int corner = 0; corner < 4; ++corner) {
+        const float from = glm::pi<float>() * (1.0f + 0.5f * static_cast<float>(corner));
+        for (int i = 0; i <= steps; ++i) {
+            const float a = from + glm::half_pi<float>() * static_cast<float>(i) / static_cast<float>(steps);
+            v.emplace_back(centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a), z);
+        }
+    }
+    drawShape(v.data(), v.size(), nullptr);
+}
+
+void ofGLProgrammableRenderer::drawTriangle(float x1, float y1, float z1, float x2, float y2, float z2, float x3,
+                                            float y3, float z3) {
+    const glm::vec3 v[3] = {{x1, y1, z1}, {x2, y2, z2}, {x3, y3, z3}};
+    drawShape(v, 3, nullptr);
 }
 
 void ofGLProgrammableRenderer::drawCircle(float x, float y, float z, float radius) {
     const int segments = circleResolution_;
     std::vector<glm::vec3> v;
-    v.reserve(static_cast<size_t>(segments) + 2);
-    if (fill_ == OF_FILLED) v.emplace_back(x, y, z);
-    for (int i = 0; i <= segments; ++i) {
-        if (fill_ != OF_FILLED && i == segments) break;  // the loop closes itself
+    v.reserve(static_cast<size_t>(segments));
+    for (int i = 0; i < segments; ++i) {
         const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(segments);
         v.emplace_back(x + radius * std::cos(a), y + radius * std::sin(a), z);
     }
-    drawArrays(fill_ == OF_FILLED ? GL_TRIANGLE_FAN : GL_LINE_LOOP, v.data(), v.size(), nullptr, nullptr, nullptr,
-               nullptr, 0, GL_FILL);
+    drawShape(v.data(), v.size(), nullptr);
 }
 
 void ofGLProgrammableRenderer::drawLine(float x1, float y1, float z1, float x2, float y2, float z2) {
     const glm::vec3 v[2] = {{x1, y1, z1}, {x2, y2, z2}};
-    drawArrays(GL_LINES, v, 2, nullptr, nullptr, nullptr, nullptr, 0, GL_FILL);
+    if (lineWidth_ <= 1)
+        drawArrays(GL_LINES, v, 2, nullptr, nullptr, nullptr, nullptr, 0, GL_FILL);
+    else
+        drawWideLines(v, 2, false);
+}
+
+void ofGLProgrammableRenderer::drawWideLines(const glm::vec3* points, size_t count, bool closed) {
+    const ofMatrixStack::Viewport& view = matrices_.getViewport();
+    if (count < 2 || view.width <= 0 || view.height <= 0) return;
+    // Into pixels of the viewport (x right, y towards row 0's opposite end;
+    // only lengths and angles matter here), keeping the depth.
+    const glm::vec2 half(static_cast<float>(view.width) / 2, static_cast<float>(view.height) / 2);
+    const glm::mat4 mvp = matrices_.getModelViewProjectionMatrix();
+    std::vector<glm::vec3> px;
+    px.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const glm::vec4 c = mvp * glm::vec4(points[i], 1.0f);
+        if (c.w <= 0) return;  // behind the eye: nothing a 2D stroke can show
+        const glm::vec3 p(glm::vec2(c.x / c.w, c.y / c.w) * half, c.z / c.w);
+        if (px.empty() || glm::vec2(px.back()) != glm::vec2(p)) px.push_back(p);
+    }
+    if (closed && px.size() > 2 && glm::vec2(px.front()) == glm::vec2(px.back())) px.pop_back();
+    const size_t n = px.size();
+    if (n < 2) return;
+    closed = closed && n > 2;
+
+    const float hw = lineWidth_ / 2;
+    auto normal = [&](size_t from, size_t to) {
+        const glm::vec2 d = glm::normalize(glm::vec2(px[to]) - glm::vec2(px[from]));
+        return glm::vec2(-d.y, d.x);
+    };
+    // Per point, the offset to either side: the segment's normal at open
+    // ends, the mitre where two segments meet.
+    std::vector<glm::vec3> strip;
+    strip.reserve(2 * n + 2);
+    for (size_t i = 0; i < n; ++i) {
+        const bool hasPrev = closed || i > 0, hasNext = closed || i + 1 < n;
+        const glm::vec2 nIn = hasPrev ? normal((i + n - 1) % n, i) : glm::vec2(0);
+        const glm::vec2 nOut = hasNext ? normal(i, (i + 1) % n) : glm::vec2(0);
+        glm::vec2 offset;
+        if (!hasPrev) {
+            offset = nOut * hw;
+        } else if (!hasNext) {
+            offset = nIn * hw;
+        } else {
+            const glm::vec2 sum = nIn + nOut;
+            const float len = glm::length(sum);
+            if (len < 1e-4f) {
+                offset = nOut * hw;  // the line turns back on itself
+            } else {
+                const glm::vec2 m = sum / len;
+                offset = m * std::min(hw / std::max(glm::dot(m, nOut), 1e-4f), 2 * lineWidth_);
+            }
+        }
+        const glm::vec2 p(px[i]);
+        strip.emplace_back((p + offset) / half, px[i].z);
+        strip.emplace_back((p - offset) / half, px[i].z);
+    }
+    if (closed) {
+        strip.push_back(strip[0]);
+        strip.push_back(strip[1]);
+    }
+    clipSpace_ = true;
+    drawArrays(GL_TRIANGLE_STRIP, strip.data(), strip.size(), nullptr, nullptr, nullptr, nullptr, 0, GL_FILL);
+    clipSpace_ = false;
+}
+
+void ofGLProgrammableRenderer::backgroundGradient(const ofColor& inner, const ofColor& outer, ofGradientMode mode) {
+    const ofMatrixStack::Viewport& view = matrices_.getViewport();
+    if (view.width <= 0 || view.height <= 0) return;
+    const ofFloatColor in(inner), out(outer);
+    std::vector<glm::vec3> v;
+    std::vector<ofFloatColor> c;
+    GLenum primitive = GL_TRIANGLE_STRIP;
+    // Built in clip coordinates: the viewport is -1 to 1 either way. y = 1
+    // is the top row on a window and row 0 in a framebuffer, both the top
+    // of the picture.
+    const float top = matrices_.isVFlipped() ? 1.0f : -1.0f;
+    if (mode == OF_GRADIENT_CIRCULAR) {
+        // A fan whose rim passes just outside the corners, so the outer
+        // colour reaches them and no corner pixel is left out.
+        primitive = GL_TRIANGLE_FAN;
+        const int segments = 64;
+        const float w = static_cast<float>(view.width), h = static_cast<float>(view.height);
+        const float radius = std::sqrt(w * w + h * h) / 2 / std::cos(glm::pi<float>() / segments);
+        v.emplace_back(0, 0, 0);
+        c.push_back(in);
+        for (int i = 0; i <= segments; ++i) {
+            const float a = glm::two_pi<float>() * static_cast<float>(i) / segments;
+            v.emplace_back(radius * std::cos(a) / (w / 2), radius * std::sin(a) / (h / 2), 0);
+            c.push_back(out);
+        }
+    } else if (mode == OF_GRADIENT_LINEAR) {
+        v = {{-1, top, 0}, {1, top, 0}, {-1, -top, 0}, {1, -top, 0}};
+        c = {in, in, out, out};
+    } else {
+        v = {{-1, top, 0}, {1, top, 0}, {-1, 0, 0}, {1, 0, 0}, {-1, -top, 0}, {1, -top, 0}};
+        c = {out, out, in, in, out, out};
+    }
+    clipSpace_ = true;
+    drawArrays(primitive, v.data(), v.size(), nullptr, c.data(), nullptr, nullptr, 0, GL_FILL);
+    clipSpace_ = false;
 }
 
 void ofGLProgrammableRenderer::draw(const ofTexture& texture, float x, float y, float z, float w, float h) {
@@ -253,13 +453,14 @@ void ofGLProgrammableRenderer::draw(const ofTexture& texture, float x, float y, 
 
 void ofGLProgrammableRenderer::setUniforms(GLuint, GLint mv, GLint proj, GLint tex, GLint mvp, GLint color,
                                            GLint sampler) {
-    if (mv >= 0) glUniformMatrix4fv(mv, 1, GL_FALSE, &matrices_.getModelViewMatrix()[0][0]);
-    if (proj >= 0) glUniformMatrix4fv(proj, 1, GL_FALSE, &matrices_.getProjectionMatrix()[0][0]);
-    if (tex >= 0) glUniformMatrix4fv(tex, 1, GL_FALSE, &matrices_.getTextureMatrix()[0][0]);
-    if (mvp >= 0) {
-        const glm::mat4 m = matrices_.getModelViewProjectionMatrix();
-        glUniformMatrix4fv(mvp, 1, GL_FALSE, &m[0][0]);
-    }
+    const glm::mat4 identity(1.0f);
+    auto matrix = [&](GLint location, const glm::mat4& m) {
+        if (location >= 0) glUniformMatrix4fv(location, 1, GL_FALSE, &(clipSpace_ ? identity : m)[0][0]);
+    };
+    matrix(mv, matrices_.getModelViewMatrix());
+    if (proj >= 0) matrix(proj, matrices_.getProjectionMatrix());
+    matrix(tex, matrices_.getTextureMatrix());
+    if (mvp >= 0) matrix(mvp, matrices_.getModelViewProjectionMatrix());
     if (color >= 0) glUniform4f(color, color_.r, color_.g, color_.b, color_.a);
     if (sampler >= 0 && !textureBinds_.empty()) glUniform1i(sampler, textureBinds_.back().unit);
 }

@@ -35,6 +35,18 @@ glm::mat4 ofGetCurrentMatrix(ofMatrixMode mode) {
     return m;
 }
 
+void ofViewport(float x, float y, float w, float h, bool vflip) {
+    withRenderer("ofViewport", [&](auto& r) { r.viewport(x, y, w, h, vflip); });
+}
+void ofViewport(const ofRectangle& r) { ofViewport(r.x, r.y, r.width, r.height); }
+ofRectangle ofGetCurrentViewport() {
+    ofRectangle v;
+    withRenderer("ofGetCurrentViewport", [&](auto& r) { v = r.getCurrentViewport(); });
+    return v;
+}
+int ofGetViewportWidth() { return static_cast<int>(ofGetCurrentViewport().width); }
+int ofGetViewportHeight() { return static_cast<int>(ofGetCurrentViewport().height); }
+
 void ofSetColor(int r, int g, int b, int a) {
     withRenderer("ofSetColor", [&](auto& rr) {
         rr.setColor(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b), static_cast<float>(a));
@@ -67,6 +79,21 @@ void ofDisableAlphaBlending() {
     withRenderer("ofDisableAlphaBlending", [](auto& r) { r.setBlendMode(OF_BLENDMODE_DISABLED); });
 }
 
+void ofPushStyle() {
+    withRenderer("ofPushStyle", [](auto& r) { r.pushStyle(); });
+}
+void ofPopStyle() {
+    withRenderer("ofPopStyle", [](auto& r) { r.popStyle(); });
+}
+ofStyle ofGetStyle() {
+    ofStyle s;
+    withRenderer("ofGetStyle", [&](auto& r) { s = r.getStyle(); });
+    return s;
+}
+void ofSetStyle(const ofStyle& style) {
+    withRenderer("ofSetStyle", [&](auto& r) { r.setStyle(style); });
+}
+
 void ofBackground(int r, int g, int b, int a) {
     withRenderer("ofBackground", [&](auto& rr) {
         rr.background(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b), static_cast<float>(a));
@@ -74,6 +101,9 @@ void ofBackground(int r, int g, int b, int a) {
 }
 void ofBackground(int gray, int a) { ofBackground(gray, gray, gray, a); }
 void ofBackground(const ofColor& c) { ofBackground(c.r, c.g, c.b, c.a); }
+void ofBackgroundGradient(const ofColor& inner, const ofColor& outer, ofGradientMode mode) {
+    withRenderer("ofBackgroundGradient", [&](auto& r) { r.backgroundGradient(inner, outer, mode); });
+}
 void ofSetBackgroundColor(const ofColor& c) {
     withRenderer("ofSetBackgroundColor", [&](auto& r) { r.setBackgroundColor(c.r, c.g, c.b, c.a); });
 }
@@ -96,6 +126,14 @@ void ofClear(const ofColor& c) { ofClear(c.r, c.g, c.b, c.a); }
 
 void ofDrawRectangle(float x, float y, float w, float h) {
     withRenderer("ofDrawRectangle", [&](auto& r) { r.drawRectangle(x, y, 0, w, h); });
+}
+void ofDrawRectangle(const ofRectangle& r) { ofDrawRectangle(r.x, r.y, r.width, r.height); }
+void ofDrawRectRounded(float x, float y, float w, float h, float radius) {
+    withRenderer("ofDrawRectRounded", [&](auto& r) { r.drawRectRounded(x, y, 0, w, h, radius); });
+}
+void ofDrawRectRounded(const ofRectangle& r, float radius) { ofDrawRectRounded(r.x, r.y, r.width, r.height, radius); }
+void ofDrawTriangle(float x1, float y1, float x2, float y2, float x3, float y3) {
+    withRenderer("ofDrawTriangle", [&](auto& r) { r.drawTriangle(x1, y1, 0, x2, y2, 0, x3, y3, 0); });
 }
 void ofDrawCircle(float x, float y, float radius) {
     withRenderer("ofDrawCircle", [&](auto& r) { r.drawCircle(x, y, 0, radius); });

@@ -21,19 +21,7 @@ const Rgba kGreen{0, 255, 0, 255};
 const Rgba kBlue{0, 0, 255, 255};
 const Rgba kWhite{255, 255, 255, 255};
 
-class GlRenderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ZB_REQUIRE_DISPLAY();
-        window = makeWindow(400, 300);
-        ASSERT_TRUE(window);
-        window->renderer()->setBackgroundColor(0, 0, 0, 255);
-        startFrame(window);
-    }
-    void TearDown() override { closeAllWindows(); }
-
-    std::shared_ptr<ofAppBaseWindow> window;
-};
+using GlRenderTest = BlackWindowTest;
 
 // 2x2 texels, first row first: red, green / blue, white.
 ofTexture quadrantTexture() {

@@ -13,24 +13,9 @@
 
 namespace {
 
-class GlShaderTest : public ::testing::Test {
+class GlShaderTest : public BlackWindowTest {
 protected:
-    void SetUp() override {
-        ZB_REQUIRE_DISPLAY();
-        previousRoot = ofGetDataPathRoot();
-        ofSetDataPathRoot(ZB_GL_TEST_DATA);
-        window = makeWindow(200, 100);
-        ASSERT_TRUE(window);
-        window->renderer()->setBackgroundColor(0, 0, 0, 255);
-        startFrame(window);
-    }
-    void TearDown() override {
-        closeAllWindows();
-        ofSetDataPathRoot(previousRoot);
-    }
-
-    std::string previousRoot;
-    std::shared_ptr<ofAppBaseWindow> window;
+    GlShaderTest() : BlackWindowTest(200, 100, ZB_GL_TEST_DATA) {}
 };
 
 TEST_F(GlShaderTest, LoadsByNameAndDrawsWithTheRenderersMatricesAndItsUniforms) {
