@@ -51,7 +51,9 @@ public:
     ofFbo& operator=(const ofFbo&) = delete;
 
     // Needs a GL context current. numSamples is limited to what the driver
-    // offers. The contents start undefined: clear them after begin().
+    // offers, and each side to the maximum texture size (with a warning
+    // naming the size asked for; getWidth/getHeight give what was made).
+    // The contents start undefined: clear them after begin().
     void allocate(int width, int height, int internalformat = GL_RGBA, int numSamples = 0);
     void allocate(const Settings& settings);
     // Deletes the framebuffers and the texture.

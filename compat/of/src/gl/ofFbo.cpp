@@ -81,11 +81,25 @@ void ofFbo::allocate(const Settings& settings) {
     }
     if (!ofgl::requireContext("ofFbo::allocate")) return;
     settings_ = settings;
+    // Callers may size a buffer for content before they know the visible
+    // part (a long list is laid out at its full height first); beyond the
+    // GL's limits the texture or the framebuffer would not be made at all.
+    GLint maxTexture = 0, maxRenderbuffer = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+    const int limit = settings.numSamples > 0 ? std::min(maxTexture, maxRenderbuffer) : maxTexture;
+    if (limit > 0 && (settings.width > limit || settings.height > limit)) {
+        settings_.width = std::min(settings.width, limit);
+        settings_.height = std::min(settings.height, limit);
+        ofLogWarning("ofFbo") << "allocate: " << settings.width << "x" << settings.height
+                              << " is beyond the maximum texture size " << limit << "; allocating "
+                              << settings_.width << "x" << settings_.height;
+    }
     texture_.getTextureData().minFilter = settings.minFilter;
     texture_.getTextureData().magFilter = settings.maxFilter;
     texture_.getTextureData().wrapModeHorizontal = settings.wrapModeHorizontal;
     texture_.getTextureData().wrapModeVertical = settings.wrapModeVertical;
-    texture_.allocate(settings.width, settings.height, settings.internalformat);
+    texture_.allocate(settings_.width, settings_.height, settings.internalformat);
     if (!texture_.isAllocated()) return;
 
     if (settings_.numSamples > 0) {
@@ -99,8 +113,8 @@ void ofFbo::allocate(const Settings& settings) {
         glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
         glBindRenderbuffer(GL_RENDERBUFFER, storage_->renderbuffer);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, settings_.numSamples,
-                                         texture_.getTextureData().glInternalFormat, settings.width,
-                                         settings.height);
+                                         texture_.getTextureData().glInternalFormat, settings_.width,
+                                         settings_.height);
         glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
     }
     allocated_ = true;

@@ -335,6 +335,36 @@ TEST_P(GlFboTest, BeginEndRestoreTheWindowAndTheTextureIsUpright) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, GlFboTest, ::testing::Values(0, 4));
 
+TEST_P(GlFboTest, ASizeBeyondTheMaximumTextureSizeIsClampedWithAWarning) {
+    GLint max = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+    ASSERT_GT(max, 0);
+    LogCapture log;
+    ofFbo fbo;
+    fbo.allocate(40, max + 1000, GL_RGBA, GetParam());  // as a long list lays itself out first
+    ASSERT_TRUE(fbo.isAllocated());
+    EXPECT_EQ(fbo.getWidth(), 40);
+    EXPECT_LE(fbo.getHeight(), max);
+    EXPECT_GT(fbo.getHeight(), 40);
+    const auto warnings = log.messages(OF_LOG_WARNING, "ofFbo");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("40x" + std::to_string(max + 1000)), std::string::npos) << warnings[0];
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // The buffer works: cleared red, read back red.
+    fbo.begin();
+    ofClear(255, 0, 0, 255);
+    fbo.end();
+    ofPixels pixels;
+    ASSERT_TRUE(fbo.readToPixels(pixels));
+    EXPECT_EQ(pixelAt(pixels, 3, 3), kRed);
+
+    log.clear();
+    fbo.allocate(40, 400, GL_RGBA, GetParam());
+    EXPECT_EQ(fbo.getHeight(), 400);
+    EXPECT_TRUE(log.messages(OF_LOG_WARNING, "ofFbo").empty());
+}
+
 TEST_F(GlRenderTest, NestedFramebuffersRestoreTheOuterOne) {
     ofFbo outer, inner;
     outer.allocate(40, 40);
