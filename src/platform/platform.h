@@ -55,9 +55,11 @@ std::filesystem::path getAppDataFolder();
 
 // The dialogs and the message box are modal: they return only once the user
 // has closed them, and the caller's main loop, with every window it draws,
-// stands still meanwhile. Main thread only. On Linux they are zenity windows
-// (the zenity package); without it a dialog reports a cancel and the message
-// goes to the log, each with an error that says what to install.
+// stands still meanwhile; keys, clicks, scrolls and file drops that reach the
+// program's windows meanwhile are thrown away once the dialog is gone (close
+// requests and resizes are kept). Main thread only. On Linux they are zenity
+// windows (the zenity package); without it a dialog reports a cancel and the
+// message goes to the log, each with an error that says what to install.
 //
 // A dialog result has bSuccess set exactly when filePath is not empty;
 // fileName is the last component of filePath. A cancel, or any failure of the

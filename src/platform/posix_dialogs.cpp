@@ -2,7 +2,9 @@
 //
 // zenity is always started with an argument list, never through a shell, so
 // no path or message text can be taken for shell syntax. Each call waits for
-// zenity to exit, which is what makes the dialogs modal for the caller.
+// zenity to exit, which is what makes the dialogs modal for the caller; what
+// the user typed or clicked into the program's windows meanwhile is thrown
+// away once zenity is gone, as a modal dialog promises.
 #include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ofAppGLFWWindow.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
 #include "ofUtils.h"
@@ -75,6 +78,7 @@ ZenityRun runZenity(const std::vector<std::string>& args) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ofAppGLFWWindow::discardInputMadeMeanwhile();
     if (!run.output.empty() && run.output.back() == '\n') run.output.pop_back();
     return run;
 }

@@ -29,6 +29,19 @@
 // The GLFW callbacks are installed once, at creation, and never replaced:
 // a binding that chains them later (compat/ofxImGui) stays in the chain.
 //
+// Modal dialogs of other programs (the file dialogs and the message box of
+// src/platform, which wait for zenity on the main thread) leave the input
+// that reached these windows meanwhile waiting in the window system. Their
+// caller calls discardInputMadeMeanwhile() once the dialog is gone: it polls
+// once and throws away the key, character, mouse button, scroll and file-drop
+// events, before any callback sees them (callbacks chained later, such as
+// compat/ofxImGui's, included). Close requests, resizes, focus changes and
+// pointer motion are kept, queued and delivered as usual. A key or button
+// held from before the dialog still gets its release; one pressed meanwhile
+// loses its release and repeats as well, also when they come later. (A drag
+// and drop needs the window's answers, which it cannot give while it waits,
+// so one begun over it meanwhile only ends after the dialog, like any other.)
+//
 // Vertical sync is on for the first window created while no other exists
 // and off for the others, so that several windows do not each wait for a
 // vertical blank in every pass of the loop.
@@ -36,6 +49,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +115,8 @@ public:
     static std::vector<QueuedEvent> takeQueuedEvents();
     // Notifies the event on this window's events (not close requests).
     void deliver(QueuedEvent& event);
+    // See above. Does nothing before GLFW is initialised.
+    static void discardInputMadeMeanwhile();
 
 private:
     static void onKey(GLFWwindow* w, int key, int scancode, int action, int mods);
@@ -113,6 +129,13 @@ private:
     static void onWindowSize(GLFWwindow* w, int width, int height);
     static void onClose(GLFWwindow* w);
     void queueMouse(ofMouseEventArgs::Type type, int button, int mods);
+    // The callbacks put in place of every window's own while
+    // discardInputMadeMeanwhile polls.
+    static void discardKey(GLFWwindow* w, int key, int scancode, int action, int mods);
+    static void discardChar(GLFWwindow* w, unsigned int codepoint);
+    static void discardMouseButton(GLFWwindow* w, int button, int action, int mods);
+    static void discardScroll(GLFWwindow* w, double x, double y);
+    static void discardDrop(GLFWwindow* w, int count, const char** paths);
 
     GLFWwindow* window_ = nullptr;
     ofgl::Context* context_ = nullptr;
@@ -129,4 +152,9 @@ private:
         double x = 0, y = 0;
     } cursor_;  // where the last motion event happened
     bool haveCursor_ = false;
+
+    // Keys and buttons whose press discardInputMadeMeanwhile threw away:
+    // their repeats and releases go too.
+    std::set<int> discardedKeys_;  // GLFW keys
+    std::set<int> discardedButtons_;  // GLFW buttons
 };

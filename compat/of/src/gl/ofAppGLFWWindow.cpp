@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <thread>
 
 #include "glContext.h"
 #include "ofGLProgrammableRenderer.h"
@@ -19,6 +20,35 @@ std::vector<ofAppGLFWWindow::QueuedEvent>& queue() {
 }
 
 ofAppGLFWWindow* owner(GLFWwindow* w) { return static_cast<ofAppGLFWWindow*>(glfwGetWindowUserPointer(w)); }
+
+// Every window between setup and close, and the thread that makes them: the
+// only one that may poll GLFW.
+std::vector<ofAppGLFWWindow*>& openWindows() {
+    static auto* windows = new std::vector<ofAppGLFWWindow*>;
+    return *windows;
+}
+std::thread::id windowThread;
+
+// While discardInputMadeMeanwhile polls: the input callbacks that each
+// window had (its own, or a binding's that chains to its own).
+struct Chain {
+    GLFWwindow* window = nullptr;
+    GLFWkeyfun key = nullptr;
+    GLFWcharfun character = nullptr;
+    GLFWmousebuttonfun button = nullptr;
+    GLFWscrollfun scroll = nullptr;
+    GLFWdropfun drop = nullptr;
+};
+std::vector<Chain>& chains() {
+    static auto* c = new std::vector<Chain>;
+    return *c;
+}
+const Chain* chainOf(GLFWwindow* w) {
+    for (const Chain& c : chains())
+        if (c.window == w) return &c;
+    return nullptr;
+}
+
 
 int modifiers(int mods) {
     int m = 0;
@@ -238,6 +268,8 @@ bool ofAppGLFWWindow::setup(const ofGLFWWindowSettings& s) {
     glfwSetDropCallback(window_, onDrop);
     glfwSetWindowSizeCallback(window_, onWindowSize);
     glfwSetWindowCloseCallback(window_, onClose);
+    if (openWindows().empty()) windowThread = std::this_thread::get_id();
+    openWindows().push_back(this);
 
     if (place) glfwSetWindowPos(window_, x, y);
     if (s.iconified) glfwIconifyWindow(window_);
@@ -280,6 +312,8 @@ void ofAppGLFWWindow::swapBuffers() {
 
 void ofAppGLFWWindow::close() {
     if (!window_) return;
+    auto& open = openWindows();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
     auto& q = queue();
     q.erase(std::remove_if(q.begin(), q.end(), [this](const QueuedEvent& e) { return e.window == this; }), q.end());
     if (ofgl::glfwReady()) {
@@ -292,6 +326,8 @@ void ofAppGLFWWindow::close() {
     context_ = nullptr;
     keysDown_.clear();
     buttonsDown_.clear();
+    discardedKeys_.clear();
+    discardedButtons_.clear();
     haveCursor_ = false;
     events_.resetInputState();
 }
@@ -361,6 +397,10 @@ void ofAppGLFWWindow::deliver(QueuedEvent& e) {
 void ofAppGLFWWindow::onKey(GLFWwindow* w, int key, int scancode, int action, int mods) {
     ofAppGLFWWindow* self = owner(w);
     if (!self) return;
+    if (self->discardedKeys_.count(key)) {
+        if (action == GLFW_RELEASE) self->discardedKeys_.erase(key);
+        return;
+    }
     QueuedEvent e;
     e.window = self;
     e.kind = QueuedEvent::Key;
@@ -440,6 +480,10 @@ void ofAppGLFWWindow::onCursorPos(GLFWwindow* w, double x, double y) {
 void ofAppGLFWWindow::onMouseButton(GLFWwindow* w, int button, int action, int mods) {
     ofAppGLFWWindow* self = owner(w);
     if (!self) return;
+    if (self->discardedButtons_.count(button)) {
+        if (action == GLFW_RELEASE) self->discardedButtons_.erase(button);
+        return;
+    }
     const int b = ofButton(button);
     auto& down = self->buttonsDown_;
     down.erase(std::remove(down.begin(), down.end(), b), down.end());
@@ -494,3 +538,71 @@ void ofAppGLFWWindow::onClose(GLFWwindow* w) {
     e.kind = QueuedEvent::CloseRequest;
     queue().push_back(std::move(e));
 }
+
+void ofAppGLFWWindow::discardInputMadeMeanwhile() {
+    if (!ofgl::glfwReady() || openWindows().empty() || std::this_thread::get_id() != windowThread) return;
+    if (!chains().empty()) return;  // already polling
+    for (ofAppGLFWWindow* window : openWindows()) {
+        GLFWwindow* w = window->window_;
+        Chain c;
+        c.window = w;
+        c.key = glfwSetKeyCallback(w, discardKey);
+        c.character = glfwSetCharCallback(w, discardChar);
+        c.button = glfwSetMouseButtonCallback(w, discardMouseButton);
+        c.scroll = glfwSetScrollCallback(w, discardScroll);
+        c.drop = glfwSetDropCallback(w, discardDrop);
+        chains().push_back(c);
+    }
+    glfwPollEvents();
+    for (const Chain& c : chains()) {
+        glfwSetKeyCallback(c.window, c.key);
+        glfwSetCharCallback(c.window, c.character);
+        glfwSetMouseButtonCallback(c.window, c.button);
+        glfwSetScrollCallback(c.window, c.scroll);
+        glfwSetDropCallback(c.window, c.drop);
+    }
+    chains().clear();
+}
+
+// A release of a key whose press was delivered goes on down the chain, so
+// nothing is left held; everything else stops here. A key pressed meanwhile
+// is remembered, so that its repeats and release stop here too.
+void ofAppGLFWWindow::discardKey(GLFWwindow* w, int key, int scancode, int action, int mods) {
+    ofAppGLFWWindow* self = owner(w);
+    const Chain* chain = chainOf(w);
+    if (!self || !chain) return;
+    const bool delivered = self->keysDown_.count(key) && !self->discardedKeys_.count(key);
+    if (action == GLFW_RELEASE) {
+        if (delivered) {
+            if (chain->key) chain->key(w, key, scancode, action, mods);
+        } else {
+            self->discardedKeys_.erase(key);
+        }
+    } else if (!delivered) {
+        self->discardedKeys_.insert(key);
+    }
+}
+
+void ofAppGLFWWindow::discardChar(GLFWwindow*, unsigned int) {}
+
+void ofAppGLFWWindow::discardMouseButton(GLFWwindow* w, int button, int action, int mods) {
+    ofAppGLFWWindow* self = owner(w);
+    const Chain* chain = chainOf(w);
+    if (!self || !chain) return;
+    const auto& down = self->buttonsDown_;
+    const bool delivered = std::find(down.begin(), down.end(), ofButton(button)) != down.end() &&
+                           !self->discardedButtons_.count(button);
+    if (action == GLFW_RELEASE) {
+        if (delivered) {
+            if (chain->button) chain->button(w, button, action, mods);
+        } else {
+            self->discardedButtons_.erase(button);
+        }
+    } else if (!delivered) {
+        self->discardedButtons_.insert(button);
+    }
+}
+
+void ofAppGLFWWindow::discardScroll(GLFWwindow*, double, double) {}
+
+void ofAppGLFWWindow::discardDrop(GLFWwindow*, int, const char**) {}
