@@ -1,0 +1,200 @@
+#include "ui/UiShape.h"
+
+#include <glm/geometric.hpp>
+
+#include "mapping/MpMediaPool.h"
+#include "mapping/MpMesh.h"
+#include "mapping/MpShape.h"
+#include "ofGraphics.h"
+
+// UiShape -------------------------------------------------------------------
+
+UiShape::UiShape(std::string id) : UiElement(std::move(id)) {}
+
+void UiShape::init(const std::vector<float>& corners) {
+    for (size_t i = 0; i + 1 < corners.size(); i += 2) {
+        points.push_back(std::make_unique<UiPoint>(corners[i], corners[i + 1]));
+        savedCorners.emplace_back(corners[i], corners[i + 1], 0);
+    }
+    hitPass = 1;
+    updateEdges();
+    for (auto& p : points) p->changed.add(this, &UiShape::onPointChanged, OF_EVENT_ORDER_AFTER_APP);
+}
+
+bool UiShape::isEditable() const {
+    if (!mesh) return true;
+    if (mesh->getVertices().size() != points.size()) return false;
+    return !mesh->owner || mesh->owner->meshesFitType();
+}
+
+void UiShape::draw(float zoom) {
+    // Only a shape with a source whose meshes fit its type is drawn with its
+    // texture; the pool reads both meshes' corners.
+    if (textured && pool && mesh && mesh->owner && mesh->owner->source && isEditable())
+        pool->drawShape(*mesh->owner, {0, 0, 0});
+
+    static const ofColor kHandleColors[4] = {{255, 0, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}, {0, 255, 0, 255}};
+    ofPushStyle();
+    for (size_t i = 0; i < points.size(); ++i) {
+        ofSetColor(kHandleColors[i % 4]);
+        points[i]->draw(zoom);
+    }
+    ofPopStyle();
+
+    ofPushStyle();
+    ofSetLineWidth(2.0f);
+    if (selected)
+        ofSetColor(0, 128, 255, 255);
+    else
+        ofSetColor(255, 255, 255, 255);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const glm::vec2& a = points[i]->position;
+        const glm::vec2& b = points[(i + 1) % points.size()]->position;
+        ofDrawLine(a.x, a.y, b.x, b.y);
+    }
+    if (selected) {
+        ofNoFill();
+        const float ring = static_cast<float>(12.0 / zoom);
+        for (auto& p : points) ofDrawCircle(p->position.x, p->position.y, ring);
+    }
+    ofPopStyle();
+}
+
+UiElement* UiShape::hit(glm::vec2 point, float zoom, int pass) {
+    if (isEditable()) {
+        for (auto& p : points)
+            if (UiElement* r = p->hit(point, zoom, pass)) return r;
+    }
+    return UiElement::hit(point, zoom, pass);
+}
+
+void UiShape::onDragStart(UiEventArgs& args) {
+    UiElement::onDragStart(args);
+    for (size_t i = 0; i < points.size(); ++i) savedCorners[i] = {points[i]->position, 0};
+}
+
+void UiShape::onDrag(UiEventArgs& args) {
+    UiElement::onDrag(args);
+    if (!isEditable()) return;
+    moveAllTo(savedCorners, args.delta);
+}
+
+void UiShape::onDragEnd(UiEventArgs& args) {
+    UiElement::onDragEnd(args);
+    for (size_t i = 0; i < points.size(); ++i) savedCorners[i] = {points[i]->position, 0};
+}
+
+void UiShape::moveBy(float dx, float dy) {
+    if (!isEditable()) return;
+    std::vector<glm::vec3> now;
+    for (auto& p : points) now.emplace_back(p->position, 0);
+    moveAllTo(now, {dx, dy});
+}
+
+void UiShape::moveAllTo(const std::vector<glm::vec3>& corners, glm::vec2 delta) {
+    // The handles are written directly: their own `changed` would make the
+    // shape notify once per handle.
+    for (size_t i = 0; i < points.size(); ++i) {
+        points[i]->position = glm::vec2(corners[i]) + delta;
+        points[i]->start = points[i]->position;
+    }
+    updateEdges();
+    changed.notify(this);
+}
+
+void UiShape::setPanel(UiPanel* canvas) {
+    UiElement::setPanel(canvas);
+    for (auto& p : points) p->setPanel(canvas);
+}
+
+std::vector<glm::vec3> UiShape::getCorners() const {
+    std::vector<glm::vec3> corners;
+    for (auto& p : points) corners.emplace_back(p->start, 0);
+    return corners;
+}
+
+void UiShape::onPointChanged(const void*) {
+    updateEdges();
+    changed.notify(this);
+}
+
+// UiQuad / UiTriangle -------------------------------------------------------
+
+namespace {
+
+// (e.x, e.y) turned to (e.y, -e.x).
+glm::vec2 perpendicular(glm::vec2 e) { return {e.y, -e.x}; }
+
+// The weight of w along `edge` in a triangle whose other edge has the
+// perpendicular `normal`: w = s * edge + t * other.
+float weight(glm::vec2 normal, glm::vec2 w, glm::vec2 edge) { return glm::dot(normal, w) / glm::dot(normal, edge); }
+
+}  // namespace
+
+UiQuad::UiQuad(std::string id, float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3)
+    : UiShape(std::move(id)) {
+    init({x0, y0, x1, y1, x2, y2, x3, y3});
+}
+
+void UiQuad::updateEdges() {
+    const glm::vec2 p0 = points[0]->position;
+    edge1 = points[1]->position - p0;
+    edge2 = points[2]->position - p0;
+    edge3 = points[3]->position - p0;
+    normal1 = perpendicular(edge1);
+    normal2 = perpendicular(edge2);
+    normal3 = perpendicular(edge3);
+}
+
+bool UiQuad::contains(glm::vec2 point, float) const {
+    // Not-finite weights (a degenerate triangle) fail every comparison.
+    const glm::vec2 w = point - points[0]->position;
+    const float s = weight(normal2, w, edge1), t = weight(normal1, w, edge2);
+    if (s >= 0 && t >= 0.1 && s + t <= 0.9) return true;
+    const float u = weight(normal3, w, edge2), v = weight(normal2, w, edge3);
+    return u >= 0.1 && v >= 0 && u + v <= 0.9;
+}
+
+void UiQuad::onPointChanged(const void* sender) {
+    if (rectMode) {
+        // Neighbours are written without notifying their `changed`.
+        auto set = [](UiPoint& p, float x, float y) {
+            p.position = {x, y};
+            p.start = p.position;
+        };
+        UiPoint &p0 = *points[0], &p1 = *points[1], &p2 = *points[2], &p3 = *points[3];
+        if (sender == &p0) {
+            set(p1, p1.position.x, p0.position.y);
+            set(p3, p0.position.x, p3.position.y);
+        } else if (sender == &p1) {
+            set(p0, p0.position.x, p1.position.y);
+            set(p2, p1.position.x, p2.position.y);
+        } else if (sender == &p2) {
+            set(p1, p2.position.x, p1.position.y);
+            set(p3, p3.position.x, p2.position.y);
+        } else if (sender == &p3) {
+            set(p2, p2.position.x, p3.position.y);
+            set(p0, p3.position.x, p0.position.y);
+        }
+    }
+    UiShape::onPointChanged(sender);
+}
+
+UiTriangle::UiTriangle(std::string id, float x0, float y0, float x1, float y1, float x2, float y2)
+    : UiShape(std::move(id)) {
+    init({x0, y0, x1, y1, x2, y2});
+}
+
+void UiTriangle::updateEdges() {
+    const glm::vec2 p0 = points[0]->position;
+    edge1 = points[1]->position - p0;
+    edge2 = points[2]->position - p0;
+    normal1 = perpendicular(edge1);
+    normal2 = perpendicular(edge2);
+}
+
+bool UiTriangle::contains(glm::vec2 point, float) const {
+    const glm::vec2 w = point - points[0]->position;
+    const float s = weight(normal2, w, edge1), t = weight(normal1, w, edge2);
+    return s >= 0.1 && t >= 0.1 && s + t <= 0.9;
+}
