@@ -217,6 +217,18 @@ TEST_F(CanvasTest, ReleaseBeforeAnyPressInsideIsNeverAClick) {
     EXPECT_TRUE(picks.empty());
 }
 
+TEST_F(CanvasTest, ClickTestUsesTheLastPressInsideEvenAfterAPressElsewhere) {
+    UiQuad* quad = square("quad", 0, 0, 200);
+    now = 10;
+    pressAt({100, 100});
+    releaseAt({100, 100});
+    picks.clear();
+    now = 10.2f;
+    mousePress(50, 60);     // outside: pressTime and pressPos stay
+    releaseAt({105, 100});  // 0.2 s and 5 units from the press inside
+    EXPECT_EQ(picks, std::vector<UiElement*>{quad});
+}
+
 TEST_F(CanvasTest, ClearDropsTheHeldElementAndTheDragThenPans) {
     square("quad", 0, 0, 200);
     pressAt({100, 100});
