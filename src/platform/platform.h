@@ -43,9 +43,15 @@ bool readWholeFile(std::string& text, std::string path);
 // the text goes to a temporary file in the same folder, which is then renamed
 // over the target. On any failure the old file is left as it was, the
 // temporary file is removed and the result is false. A replaced file keeps
-// its permissions; a new one gets what the umask allows, as fopen would give.
-// A symbolic link is written through: the file it points to is replaced and
-// the link stays. A folder that does not exist gives false.
+// its permissions (and its owner and group where the process may set them);
+// a new one gets what the umask allows, as fopen would give. A symbolic link
+// is written through: the file it points to is replaced and the link stays.
+// A folder that does not exist gives false.
+// Where no temporary file can be made beside it (a folder the user may not
+// create files in) but the existing file itself may be written, the file is
+// rewritten in place, flushed and synced, with a warning in the log: it stays
+// the same file, but a failure part way can only be undone as far as the old
+// bytes can be written back.
 bool writeWholeFile(std::string text, std::string path);
 
 // The program's per-user settings folder ($XDG_CONFIG_HOME/Zobrel, else

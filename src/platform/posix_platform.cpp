@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 
+#include "ofLog.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -114,17 +115,46 @@ int createTempBeside(const std::string& target, std::string& tempPath) {
     return -1;
 }
 
-bool writeAll(int fd, const std::string& data) {
+// Writes all of `data` from the descriptor's offset `at` on.
+bool writeAll(int fd, const std::string& data, off_t at = 0) {
     const char* p = data.data();
     std::size_t left = data.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+        ssize_t n = ::pwrite(fd, p, left, at);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         p += n;
+        at += n;
         left -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool readAll(int fd, std::string& data) {
+    char chunk[65536];
+    for (off_t at = 0;;) {
+        ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        data.append(chunk, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
+// Rewrites an existing file through its own descriptor, for a folder where no
+// new file may be made. The file stays the same file (owner, group, mode and
+// hard links stay), but the write is not atomic: when it fails part way, the
+// old bytes, read first where the file is readable, are written back as far
+// as the disk lets them.
+bool rewriteInPlace(int fd, const std::string& data, bool readable) {
+    std::string old;
+    const bool haveOld = readable && readAll(fd, old);
+    bool ok = writeAll(fd, data) && ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 && ::fsync(fd) == 0;
+    if (!ok && haveOld && writeAll(fd, old) && ::ftruncate(fd, static_cast<off_t>(old.size())) == 0)
+        ::fsync(fd);
+    if (::close(fd) != 0) ok = false;
+    return ok;
 }
 
 // Makes the rename itself durable. Best effort: the new content is already
@@ -152,7 +182,22 @@ bool writeWholeFile(std::string text, std::string path) {
 
     std::string temp;
     int fd = createTempBeside(target, temp);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        // A folder where the user may not create files can still hold a file
+        // the user may write: save that one in place rather than not at all.
+        const int why = errno;
+        if (!exists) return false;
+        bool readable = true;
+        int in = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+        if (in < 0) {
+            readable = false;
+            in = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        }
+        if (in < 0) return false;
+        ofLogWarning() << "cannot create a temporary file beside " << target << " (" << std::strerror(why)
+                       << "): writing the file in place";
+        return rewriteInPlace(in, lfToCrLf(text), readable);
+    }
 
     bool ok = writeAll(fd, lfToCrLf(text));
     if (ok && exists) {

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "LogCapture.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -189,15 +190,82 @@ TEST_F(PlatformFile, FailedWriteKeepsOldFileAndLeavesNoTemporary) {
     }
 }
 
-TEST_F(PlatformFile, ReadOnlyFolderKeepsOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    const std::string file = path("mapping.zbm");
-    putBytes(file, "old");
-    ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
-    EXPECT_FALSE(writeWholeFile("new", file));
-    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
-    EXPECT_EQ(bytesOf(file), "old");
-    EXPECT_EQ(names(), std::set<std::string>{"mapping.zbm"});
+// A folder where the user may not create files, holding a file the user may
+// or may not write. The case runs in a child process as a user other than
+// root where the tests run as root (root may create files anywhere); the
+// child's exit status says what writeWholeFile returned (0 false, 1 true)
+// plus 2 when it warned that it wrote in place.
+TEST_F(PlatformFile, AFileInAFolderThatTakesNoNewFilesIsRewrittenInPlace) {
+    const bool root = ::geteuid() == 0;
+    const uid_t user = root ? 65534 : ::geteuid();
+    const gid_t group = root ? 65534 : ::getegid();
+    const std::string oldBytes = "old mapping\r\nstays\r\n";
+    const struct {
+        const char* name;
+        unsigned mode;
+        std::string text;
+        rlim_t sizeLimit;  // 0: none
+        bool written;
+        bool inPlace;
+    } cases[] = {
+        {"writable file", 0640, "new\n", 0, true, true},
+        {"longer text", 0600, std::string(5000, 'n'), 0, true, true},
+        {"write-only file", 0200, "new\n", 0, true, true},
+        {"read-only file", 0440, "new\n", 0, false, false},
+        {"disk full part way", 0640, std::string(100000, 'x'), 4096, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path("mapping.zbm");
+        fs::remove(path("other-name.zbm"));
+        fs::remove(file);
+        putBytes(file, oldBytes);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        ASSERT_EQ(::chown(file.c_str(), user, group), 0);
+        ASSERT_EQ(::link(file.c_str(), path("other-name.zbm").c_str()), 0);
+        struct stat before;
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        ASSERT_EQ(::chmod(dir_.c_str(), root ? 0755 : 0555), 0);
+
+        pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            if (root && (::setgid(group) != 0 || ::setuid(user) != 0)) ::_exit(10);
+            if (c.sizeLimit) {
+                ::signal(SIGXFSZ, SIG_IGN);
+                struct rlimit limit = {c.sizeLimit, c.sizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            LogCapture log;
+            const bool written = writeWholeFile(c.text, file);
+            bool warned = false;
+            for (const std::string& m : log.messages(OF_LOG_WARNING))
+                warned = warned || m == "cannot create a temporary file beside " + file +
+                                            " (Permission denied): writing the file in place";
+            ::_exit((written ? 1 : 0) + (warned ? 2 : 0));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "child died, status " << status;
+        ASSERT_NE(WEXITSTATUS(status), 10) << "cannot become user " << user;
+        EXPECT_EQ(WEXITSTATUS(status), (c.written ? 1 : 0) + (c.inPlace ? 2 : 0));
+
+        std::string expected = oldBytes;
+        if (c.written) {
+            expected.clear();
+            for (char ch : c.text) expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        }
+        EXPECT_EQ(bytesOf(file), expected);
+        // The same file: its other name sees the new bytes, owner and mode stay.
+        EXPECT_EQ(bytesOf(path("other-name.zbm")), expected);
+        struct stat after;
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(after.st_uid, user);
+        EXPECT_EQ(names(), (std::set<std::string>{"mapping.zbm", "other-name.zbm"}));
+    }
 }
 
 class PlatformAppData : public ::testing::Test {
