@@ -42,9 +42,11 @@
 // and drop needs the window's answers, which it cannot give while it waits,
 // so one begun over it meanwhile only ends after the dialog, like any other.)
 //
-// Vertical sync is on for the first window created while no other exists
-// and off for the others, so that several windows do not each wait for a
-// vertical blank in every pass of the loop.
+// Vertical sync: every window asks for it unless setVerticalSync(false),
+// and swaps with interval 1 while it does, so that the pictures do not
+// tear. draw() swaps at its end; the main loop instead draws every window
+// with drawWithoutSwap() and then swaps them back to back, deciding which
+// swaps wait for the vertical blank (see SwapPacer.h in the sources).
 #pragma once
 
 #include <map>
@@ -80,6 +82,17 @@ public:
     void update() override;
     void draw() override;
     void swapBuffers() override;
+    // draw() up to the swap, for the main loop, which swaps later.
+    void drawWithoutSwap();
+    // Swaps with this swap interval (the window's context must be current);
+    // returns how long the swap took, in seconds.
+    double swapWithInterval(int interval);
+    bool wantsVerticalSync() const { return verticalSync_; }
+    // The interval last set on the window's context (the test server's
+    // software driver takes it without keeping it, so it cannot be asked).
+    int swapInterval() const { return swapInterval_; }
+    // 1 / the refresh rate of the window's monitor (1/60 s when unknown).
+    double refreshPeriod() const;
 
     bool getWindowShouldClose() override { return shouldClose_; }
     void setWindowShouldClose() override { shouldClose_ = true; }
@@ -144,6 +157,8 @@ private:
     std::shared_ptr<ofGLProgrammableRenderer> renderer_;
     ofWindowMode mode_ = OF_WINDOW;
     bool shouldClose_ = false;
+    bool verticalSync_ = true;
+    int swapInterval_ = 1;  // the interval set on the context now
 
     // Input state as the callbacks see it, ahead of delivery.
     std::map<int, int> keysDown_;  // GLFW key -> the key its press reported

@@ -12,10 +12,13 @@
 // One pass (loopOnce), over the windows in the order they were created: a
 // window whose close flag is set is dropped (its app's subscriptions, then its
 // app, then the window itself, which is closed) WITHOUT notifying exit;
-// every other window is made current, updated and drawn (its draw ends with
-// the buffer swap). Then pollEvents: GLFW's events are polled and the queued
-// input is delivered (see ofAppGLFWWindow.h). Windows and apps made during a
-// pass join at the next one.
+// every other window is made current, updated and drawn. Then the drawn
+// windows swap their buffers one after the other, each with its context
+// current, so that several windows that ask for vertical sync keep the
+// display's rate together (see SwapPacer.h in the sources). Then
+// pollEvents: GLFW's events are polled and the queued input is delivered
+// (see ofAppGLFWWindow.h). Windows and apps made during a pass join at the
+// next one.
 //
 // Closing: a close request of the user makes its window current, notifies
 // exit on it (once, even if the user asks twice) and sets its close flag, so
@@ -36,6 +39,9 @@
 
 class ofAppBaseWindow;
 class ofBaseApp;
+namespace ofgl {
+class SwapPacer;
+}
 
 class ofMainLoop {
 public:
@@ -78,9 +84,11 @@ private:
     Entry* find(const ofAppBaseWindow* window);
     void drop(const ofAppBaseWindow* window);
     void deliverQueuedEvents();
+    void swapDrawnWindows(const std::vector<std::shared_ptr<ofAppBaseWindow>>& drawn);
 
     std::vector<std::unique_ptr<Entry>> entries_;
     std::weak_ptr<ofAppBaseWindow> current_;
+    std::unique_ptr<ofgl::SwapPacer> pacer_;
     bool escapeQuits_ = true;
     std::uint64_t frameNum_ = 0;
 };

@@ -275,7 +275,9 @@ bool ofAppGLFWWindow::setup(const ofGLFWWindowSettings& s) {
     if (s.iconified) glfwIconifyWindow(window_);
     if (s.visible) glfwShowWindow(window_);
 
-    glfwSwapInterval(ofgl::contextCount() == 1 ? 1 : 0);
+    glfwSwapInterval(1);
+    verticalSync_ = true;
+    swapInterval_ = 1;
     renderer_ = std::make_shared<ofGLProgrammableRenderer>();
     context_->renderer = renderer_.get();
     context_->closeAtExit = [this] { close(); };
@@ -295,6 +297,11 @@ void ofAppGLFWWindow::update() {
 }
 
 void ofAppGLFWWindow::draw() {
+    drawWithoutSwap();
+    swapBuffers();
+}
+
+void ofAppGLFWWindow::drawWithoutSwap() {
     if (!window_) return;
     int fbw = 0, fbh = 0;
     glfwGetFramebufferSize(window_, &fbw, &fbh);
@@ -303,11 +310,26 @@ void ofAppGLFWWindow::draw() {
     // A draw listener may have closed the window.
     if (!window_) return;
     renderer_->finishRender();
-    swapBuffers();
 }
 
 void ofAppGLFWWindow::swapBuffers() {
     if (window_) glfwSwapBuffers(window_);
+}
+
+double ofAppGLFWWindow::swapWithInterval(int interval) {
+    if (!window_) return 0;
+    if (interval != swapInterval_) {
+        glfwSwapInterval(interval);
+        swapInterval_ = interval;
+    }
+    const double start = glfwGetTime();
+    glfwSwapBuffers(window_);
+    return glfwGetTime() - start;
+}
+
+double ofAppGLFWWindow::refreshPeriod() const {
+    const GLFWvidmode* vm = window_ && monitor_ ? glfwGetVideoMode(monitor_) : nullptr;
+    return vm && vm->refreshRate > 0 ? 1.0 / vm->refreshRate : 1.0 / 60;
 }
 
 void ofAppGLFWWindow::close() {
@@ -371,9 +393,11 @@ void ofAppGLFWWindow::setVerticalSync(bool enabled) {
     if (!window_) return;
     // The interval belongs to the current context: set it on ours and put
     // back whichever was current.
+    verticalSync_ = enabled;
+    swapInterval_ = enabled ? 1 : 0;
     GLFWwindow* previous = glfwGetCurrentContext();
     glfwMakeContextCurrent(window_);
-    glfwSwapInterval(enabled ? 1 : 0);
+    glfwSwapInterval(swapInterval_);
     glfwMakeContextCurrent(previous);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "SwapPacer.h"
 #include "glContext.h"
 #include "ofAppGLFWWindow.h"
 #include "ofAppRunner.h"
@@ -12,7 +13,7 @@
 
 #include "ofLog.h"
 
-ofMainLoop::ofMainLoop() = default;
+ofMainLoop::ofMainLoop() : pacer_(std::make_unique<ofgl::SwapPacer>()) {}
 ofMainLoop::~ofMainLoop() = default;
 
 std::shared_ptr<ofAppBaseWindow> ofMainLoop::createWindow(const ofGLFWWindowSettings& settings) {
@@ -81,6 +82,7 @@ void ofMainLoop::loopOnce() {
     // Windows added meanwhile wait for the next pass; the list may change
     // under every call into the program.
     std::vector<std::shared_ptr<ofAppBaseWindow>> windows = getWindows();
+    std::vector<std::shared_ptr<ofAppBaseWindow>> drawn;
     for (const auto& window : windows) {
         if (!find(window.get())) continue;  // dropped by an earlier window's handler
         if (window->getWindowShouldClose() || window->isClosed()) {
@@ -89,10 +91,38 @@ void ofMainLoop::loopOnce() {
         }
         setCurrentWindow(window);
         window->update();
-        window->draw();
+        if (auto* glfw = dynamic_cast<ofAppGLFWWindow*>(window.get())) {
+            glfw->drawWithoutSwap();
+            drawn.push_back(window);
+        } else {
+            window->draw();
+        }
     }
+    swapDrawnWindows(drawn);
     ++frameNum_;
     pollEvents();
+}
+
+void ofMainLoop::swapDrawnWindows(const std::vector<std::shared_ptr<ofAppBaseWindow>>& drawn) {
+    // Back to back, after all the drawing, so that the swaps of one pass
+    // fall in one vertical blank; the pacer says which of them wait.
+    pacer_->beginPass();
+    for (const auto& window : drawn) {
+        auto* w = static_cast<ofAppGLFWWindow*>(window.get());
+        if (w->isClosed()) continue;  // closed by a draw listener
+        w->makeCurrent();
+        const bool sync = w->wantsVerticalSync();
+        pacer_->swapped(sync, w->swapWithInterval(pacer_->intervalFor(sync)), w->refreshPeriod());
+    }
+    if (pacer_->endPass())
+        ofLogNotice("ofMainLoop") << "vertical sync: the driver waits in every swap, so only the first synced "
+                                     "window of each pass waits from now on";
+    // As after drawing: the last window drawn is current.
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
+        if (!(*it)->isClosed() && find(it->get())) {
+            setCurrentWindow(*it);
+            break;
+        }
 }
 
 void ofMainLoop::pollEvents() {
