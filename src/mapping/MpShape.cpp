@@ -51,7 +51,10 @@ void MpShape::setInput(std::shared_ptr<MpMesh> mesh) { attach(input, std::move(m
 void MpShape::setOutput(std::shared_ptr<MpMesh> mesh) { attach(output, std::move(mesh), this); }
 
 bool MpShape::meshesFitType() const {
-    if (type == "quad") return isMeshType(input, "rect") && isMeshType(output, "quad");
+    // A file may give a quad a four-corner quad as its input instead of a
+    // rectangle: the homography maps any four corners onto four.
+    if (type == "quad")
+        return (isMeshType(input, "rect") || isMeshType(input, "quad")) && isMeshType(output, "quad");
     if (type == "triangle") return isMeshType(input, "triangle") && isMeshType(output, "triangle");
     return false;
 }

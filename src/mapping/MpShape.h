@@ -39,7 +39,8 @@ public:
     void setOutput(std::shared_ptr<MpMesh> mesh);
 
     // Whether the meshes are what the type needs: a quad has an MpRect input
-    // and an MpQuad output, a triangle MpTriangle for both. A shape read from
+    // (or, as a file may have it, an MpQuad one: any four corners) and an
+    // MpQuad output, a triangle MpTriangle for both. A shape read from
     // a hand-edited file may not fit; it is kept (and saved) as read, but
     // nothing draws, edits or measures its meshes.
     bool meshesFitType() const;

@@ -123,6 +123,46 @@ TEST(MappingFile, ReadsTheFormatExampleIntoTheModel) {
     EXPECT_NEAR(corner.y / corner.w, 510, 1e-3);
 }
 
+// A quad shape whose input is a four-corner quad: read without a warning,
+// given its homography, and written back as it was read.
+TEST(MappingFile, AQuadWhoseInputIsAQuadIsSolvedAndKept) {
+    const std::string shape =
+        "<shape id=\"q\" src=\"internal-pattern\" label=\"Q\"><type>quad</type><flipType>0</flipType>"
+        "<input id=\"i\" type=\"quad\"><vertex x=\"10\" y=\"0\"/><vertex x=\"90\" y=\"10\"/>"
+        "<vertex x=\"100\" y=\"80\"/><vertex x=\"0\" y=\"100\"/></input>"
+        "<output id=\"o\" type=\"quad\"><vertex x=\"0\" y=\"0\"/><vertex x=\"400\" y=\"0\"/>"
+        "<vertex x=\"400\" y=\"300\"/><vertex x=\"0\" y=\"300\"/></output></shape>";
+    LogCapture log;
+    Loaded l(file("", "", shape));
+    ASSERT_TRUE(l.ok);
+    EXPECT_TRUE(log.messages(OF_LOG_WARNING).empty());
+    ASSERT_EQ(l.mapping.shapes.size(), 1u);
+    const MpShape& q = *l.mapping.shapes[0];
+    ASSERT_EQ(q.input->getType(), "quad");
+    EXPECT_TRUE(q.meshesFitType());
+    const std::vector<glm::vec2> in = q.input->getVertices(), out = q.output->getVertices();
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec4 p = q.getHomography() * glm::vec4(in[i], 0, 1);
+        EXPECT_NEAR(p.x / p.w, out[i].x, 1e-3) << i;
+        EXPECT_NEAR(p.y / p.w, out[i].y, 1e-3) << i;
+    }
+
+    const std::string written = MpMappingFile::toText(l.mapping, l.sources);
+    EXPECT_NE(written.find("<input id=\"i\" type=\"quad\">\n"
+                           "                    \n"
+                           "                    <vertex x=\"10.000000000\" y=\"0.000000000\"></vertex>\n"
+                           "                    <vertex x=\"90.000000000\" y=\"10.000000000\"></vertex>\n"
+                           "                    <vertex x=\"100.000000000\" y=\"80.000000000\"></vertex>\n"
+                           "                    <vertex x=\"0.000000000\" y=\"100.000000000\"></vertex>\n"
+                           "                </input>"),
+              std::string::npos)
+        << written;
+    Loaded back(written);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(MpMappingFile::toText(back.mapping, back.sources), written);
+    EXPECT_EQ(back.mapping.shapes[0]->getHomography(), q.getHomography());
+}
+
 TEST(MappingFile, TestPatternIsReferencedButNeverWritten) {
     Loaded l;
     auto* shape = new MpShape();

@@ -255,6 +255,28 @@ TEST_F(MediaPoolTest, DrawingLeavesTheGlStateAsItFoundIt) {
     EXPECT_EQ(ofGetCurrentMatrix(OF_MATRIX_MODELVIEW), matrix);
 }
 
+// A file may give a quad a four-corner input instead of a rectangle: the
+// picture inside those corners fills the output quad.
+TEST_F(MediaPoolTest, AQuadWhoseInputIsAQuadWarpsThePictureInsideItsCorners) {
+    MpShape* shape = addQuad(addImage(kQuadrants), 64, 64, {{0, 0}, {400, 0}, {400, 300}, {0, 300}});
+    // A diamond through the middles of the picture's sides: each of its
+    // corners lies between two quadrants, its centre where all four meet.
+    auto diamond = std::make_shared<MpQuad>();
+    diamond->setVertices({{32, 0}, {64, 32}, {32, 64}, {0, 32}});
+    shape->setInput(diamond);
+    shape->updateHomography();
+    loadedPool();
+    drawAll();
+    // Each side of the window shows a side of the diamond, which runs through
+    // one quadrant: top (top to right corner) green, right white, bottom
+    // blue, left red. With the rectangle input, the window's top middle
+    // would show where red and green meet.
+    EXPECT_TRUE(near(windowPixel(200, 20), kGreen)) << windowPixel(200, 20);
+    EXPECT_TRUE(near(windowPixel(380, 150), kWhite)) << windowPixel(380, 150);
+    EXPECT_TRUE(near(windowPixel(200, 280), kBlue)) << windowPixel(200, 280);
+    EXPECT_TRUE(near(windowPixel(20, 150), kRed)) << windowPixel(20, 150);
+}
+
 TEST_F(MediaPoolTest, ShapesThatCannotBeDrawnDrawNothing) {
     LogCapture log;
     auto missing = addImage("/no/such/image.png");
@@ -265,7 +287,7 @@ TEST_F(MediaPoolTest, ShapesThatCannotBeDrawnDrawNothing) {
     addQuad(syphon, 64, 64, full);    // never received here
     addQuad(nullptr, 64, 64, full);   // no source
     MpShape* misfit = addQuad(addImage(kQuadrants), 64, 64, full);
-    misfit->setInput(std::make_shared<MpQuad>());  // as a hand-edited file can have it
+    misfit->setInput(std::make_shared<MpTriangle>());  // as a hand-edited file can have it
     MpShape* odd = addQuad(misfit->source, 64, 64, full);
     odd->type = "hexagon";
     loadedPool();

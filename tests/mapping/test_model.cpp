@@ -186,8 +186,16 @@ TEST(MpShape, TypeAndMeshFit) {
     std::unique_ptr<MpShape> quad(makeShape("q")), triangle(makeShape("t", "triangle"));
     EXPECT_TRUE(quad->meshesFitType());
     EXPECT_TRUE(triangle->meshesFitType());
-    quad->setInput(std::make_shared<MpQuad>());  // a quad input does not fit
+    quad->setInput(std::make_shared<MpQuad>());  // any four corners will do
+    EXPECT_TRUE(quad->meshesFitType());
+    quad->setInput(std::make_shared<MpTriangle>());  // three will not
     EXPECT_FALSE(quad->meshesFitType());
+    quad->setInput(std::make_shared<MpRect>());
+    quad->setOutput(std::make_shared<MpRect>());  // the output must be a quad
+    EXPECT_FALSE(quad->meshesFitType());
+    triangle->setInput(std::make_shared<MpQuad>());  // a triangle with four corners
+    EXPECT_FALSE(triangle->meshesFitType());
+    triangle->setInput(std::make_shared<MpTriangle>());
     triangle->setOutput(nullptr);
     EXPECT_FALSE(triangle->meshesFitType());
 }
