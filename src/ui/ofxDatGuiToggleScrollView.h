@@ -73,7 +73,6 @@ public:
 
 private:
     void resizeToRows();
-    void prepareBuffer();
 
     std::vector<std::unique_ptr<ofxDatGuiToggle>> toggles_;
     ofFbo buffer_;

@@ -39,6 +39,7 @@
 #include <glm/vec2.hpp>
 
 #include "ofColor.h"
+#include "ofMesh.h"
 #include "ofRectangle.h"
 #include "ofxDatGuiEvents.h"
 #include "ofxDatGuiTheme.h"
@@ -154,10 +155,27 @@ protected:
     // A press elsewhere while focused.
     virtual void onFocusLost();
 
+    // The filled shapes of one widget, painted in one draw call in the order
+    // they were added; text goes on top of them afterwards.
+    class Shapes {
+    public:
+        void rect(float x, float y, float w, float h, const ofColor& color);
+        void frame(float x, float y, float w, float h, float thickness, const ofColor& color);
+        void triangle(const glm::vec2& a, const glm::vec2& b, const glm::vec2& c, const ofColor& color);
+        // Draws and empties the batch.
+        void draw();
+
+    private:
+        void vertex(float x, float y, const ofFloatColor& color);
+        ofMesh mesh_;
+    };
+    // One batch shared by all widgets (they draw one at a time), empty.
+    static Shapes& shapes();
+
     // Drawing parts.
-    void drawBackground(const ofColor& color) const;
-    void drawStripe(const ofColor& color) const;
-    void drawBorder() const;
+    void addBackground(Shapes& s, const ofColor& color) const;  // at the widget's opacity
+    void addStripe(Shapes& s, const ofColor& color) const;
+    void addBorder(Shapes& s) const;
     // The label, upper-cased by the theme, left in the label column,
     // centred vertically on the widget's first row.
     void drawLabel() const;

@@ -107,7 +107,7 @@ protected:
     void onMouseDrag(const glm::vec2& local) override;
 
 private:
-    void setFromMouse(float localX);
+    void setFromMouse(float localX, bool always);
     float barLeft() const;
     float barWidth() const;
 

@@ -102,6 +102,5 @@ protected:
     bool autoHeight_ = true;
 
 private:
-    void prepareBuffer();
     ofEventListener scrollListener_;
 };

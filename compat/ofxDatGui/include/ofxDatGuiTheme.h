@@ -107,7 +107,6 @@ private:
     // The values init() last produced and the ones it scaled them from.
     struct Sizes {
         float width, height, labelWidth, padding, vMargin, breakHeight, textIndent, fontSize;
-        int stripeWidth, borderWidth;
     };
     Sizes current() const;
     void apply(const Sizes& sizes);

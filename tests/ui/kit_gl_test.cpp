@@ -1,0 +1,138 @@
+// The kit and the editor's widgets on screen: pixels read back from a window.
+#include <algorithm>
+#include <string>
+
+#include "GlTestSupport.h"
+#include "UiGuiTheme.h"
+#include "ofGraphics.h"
+#include "ofUtils.h"
+#include "ofxDatGuiToggleScrollView.h"
+
+namespace {
+
+const Rgba kClear{0, 0, 255, 255};
+
+class KitGl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZB_REQUIRE_DISPLAY();
+        window = makeWindow(400, 300);
+        ASSERT_TRUE(window);
+    }
+    void TearDown() override { closeAllWindows(); }
+    void frame() {
+        window->renderer()->setBackgroundColor(0, 0, 255, 255);
+        startFrame(window);
+    }
+    // Pixels in the rectangle that differ from colour.
+    static int countNot(const Rgba& colour, int x, int y, int w, int h) {
+        int n = 0;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) n += windowPixel(i, j) != colour;
+        return n;
+    }
+    std::shared_ptr<ofAppBaseWindow> window;
+};
+
+TEST_F(KitGl, AThousandRowListNeverAllocatesABufferAboveTheTextureLimit) {
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    ofxDatGuiToggleScrollView list("scrolls", 1000);
+    list.setTheme(getPaneListTheme());
+    for (int i = 0; i < 1000; ++i) list.add("row");
+    ASSERT_GT(list.getHeight(), limit);  // 32,999 pixels wanted
+    frame();
+    list.draw();
+    EXPECT_TRUE(list.getBuffer().isAllocated());
+    EXPECT_LE(list.getBuffer().getHeight(), limit);
+    list.setHeight(380);
+    list.draw();
+    EXPECT_EQ(list.getBuffer().getHeight(), 380);
+
+    ofxDatGuiScrollView view("scroll", 1000);
+    frame();
+    view.draw();
+    EXPECT_LE(view.getBuffer().getHeight(), limit);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(KitGl, AButtonWithAnImageDrawsOnlyTheImageStretchedAndItsLabelWhenTheLoadFails) {
+    ofxDatGuiButton button("Surface");
+    button.setTheme(getPaneButtonTheme());  // 40 x 40, grey
+    button.setWidth(100, 0);
+    button.setPosition(50, 50);
+    button.loadImage(ZB_QUADRANTS_PNG, true);  // red, green / blue, white
+    ASSERT_TRUE(button.isImageLoaded());
+    frame();
+    button.draw();
+    EXPECT_EQ(windowPixel(52, 52), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(windowPixel(147, 52), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(windowPixel(52, 87), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(windowPixel(147, 87), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(windowPixel(151, 70), kClear);  // the image ends with the button
+
+    button.loadImage("no-such-icon.png", true);
+    ASSERT_FALSE(button.isImageLoaded());
+    frame();
+    button.draw();
+    const Rgba grey{127, 127, 127, 255};
+    EXPECT_EQ(windowPixel(145, 85), grey);  // the button's own background
+    EXPECT_GT(countNot(grey, 50, 55, 100, 30), 20);  // and its label's ink
+}
+
+TEST_F(KitGl, AJapaneseLabelIsDrawnInTheEditorsFont) {
+    ofxDatGuiLabel label("日本語のラベル");
+    label.setTheme(getGuiTheme());
+    label.setPosition(10, 10);
+    ofxDatGuiLabel empty("");
+    empty.setTheme(getGuiTheme());
+    empty.setPosition(10, 60);
+    frame();
+    label.draw();
+    empty.draw();
+    const Rgba background{0x1A, 0x1A, 0x1A, 255};
+    EXPECT_EQ(countNot(background, 12, 62, 200, 22), 0);
+    const int ink = countNot(background, 12, 12, 200, 22);
+    EXPECT_GT(ink, 100);  // seven glyphs of about 11 pixels
+}
+
+TEST_F(KitGl, AScrollViewClipsItsWidgetsToItsRectangle) {
+    ofxDatGuiScrollView view("scroll", 1000);
+    view.setPosition(100, 100);
+    view.setWidth(200, 0);
+    view.setHeight(100);
+    for (int i = 0; i < 10; ++i) view.addButton("row " + std::to_string(i));
+    frame();
+    view.draw();
+    const Rgba row{0x1A, 0x1A, 0x1A, 255};
+    EXPECT_EQ(windowPixel(280, 110), row);
+    EXPECT_EQ(windowPixel(280, 199), row);     // row 3, cut at the view's bottom
+    EXPECT_EQ(windowPixel(280, 201), kClear);  // nothing of rows 3 to 9 below it
+    EXPECT_EQ(countNot(kClear, 100, 201, 200, 99), 0);
+    EXPECT_EQ(windowPixel(99, 150), kClear);
+}
+
+TEST_F(KitGl, TheFirstPanelDrawsAmongTheApplicationsListenersAndTheOthersAfterThem) {
+    // Two panels at the same place; an application listener registered
+    // between them paints over that place.
+    ofxDatGui first(20, 20);
+    first.addButton("first")->setBackgroundColor(ofColor(255, 0, 0));
+    auto cover = ofEvents().draw.newListener(
+        [](ofEventArgs&) {
+            ofSetColor(0, 255, 0);
+            ofDrawRectangle(0, 0, 400, 100);
+        },
+        OF_EVENT_ORDER_AFTER_APP);
+    ofxDatGui second(20, 60);
+    second.addButton("second")->setBackgroundColor(ofColor(255, 255, 0));
+    frame();
+    window->events().notifyDraw();
+    EXPECT_EQ(windowPixel(250, 30), (Rgba{0, 255, 0, 255}));    // first, covered
+    EXPECT_EQ(windowPixel(250, 70), (Rgba{255, 255, 0, 255}));  // second, above the cover
+    second.setVisible(false);
+    frame();
+    window->events().notifyDraw();
+    EXPECT_EQ(windowPixel(250, 70), (Rgba{0, 255, 0, 255}));
+}
+
+}  // namespace
