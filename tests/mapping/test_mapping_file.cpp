@@ -163,6 +163,59 @@ TEST(MappingFile, AQuadWhoseInputIsAQuadIsSolvedAndKept) {
     EXPECT_EQ(back.mapping.shapes[0]->getHomography(), q.getHomography());
 }
 
+// Every side's width and value distinct, against fixed text both ways, so
+// that two sides exchanged in the reader and the writer alike still fail.
+TEST(MappingFile, SoftEdgeValuesKeepTheirSides) {
+    const char* const kSoftEdge =
+        "<softEdge topWidth=\"0.110000000\" topValue=\"0.120000000\" bottomWidth=\"0.210000000\" "
+        "bottomValue=\"0.220000000\" rightWidth=\"0.310000000\" rightValue=\"0.320000000\" "
+        "leftWidth=\"0.410000000\" leftValue=\"0.420000000\"></softEdge>";
+    auto expectSides = [](const MpShape& s) {
+        EXPECT_TRUE(s.softEdge);
+        EXPECT_DOUBLE_EQ(s.topWidth, 0.11);
+        EXPECT_DOUBLE_EQ(s.topValue, 0.12);
+        EXPECT_DOUBLE_EQ(s.bottomWidth, 0.21);
+        EXPECT_DOUBLE_EQ(s.bottomValue, 0.22);
+        EXPECT_DOUBLE_EQ(s.rightWidth, 0.31);
+        EXPECT_DOUBLE_EQ(s.rightValue, 0.32);
+        EXPECT_DOUBLE_EQ(s.leftWidth, 0.41);
+        EXPECT_DOUBLE_EQ(s.leftValue, 0.42);
+    };
+    {
+        SCOPED_TRACE("read from a file");
+        Loaded l(file("", "", std::string("<shape id=\"s\">") + kSoftEdge + kQuadMeshes + "</shape>"));
+        ASSERT_TRUE(l.ok);
+        ASSERT_EQ(l.mapping.shapes.size(), 1u);
+        expectSides(*l.mapping.shapes[0]);
+    }
+    {
+        SCOPED_TRACE("written from a model built here");
+        MpMapping mapping;
+        MpSourceList sources;
+        sources.addTestPatternSource();
+        auto* shape = new MpShape();
+        shape->type = "quad";
+        shape->id = "s";
+        shape->softEdge = true;
+        shape->topWidth = 0.11;
+        shape->topValue = 0.12;
+        shape->bottomWidth = 0.21;
+        shape->bottomValue = 0.22;
+        shape->rightWidth = 0.31;
+        shape->rightValue = 0.32;
+        shape->leftWidth = 0.41;
+        shape->leftValue = 0.42;
+        shape->setInput(std::make_shared<MpRect>());
+        shape->setOutput(std::make_shared<MpQuad>());
+        mapping.addShape(shape);
+        const std::string text = MpMappingFile::toText(mapping, sources);
+        EXPECT_NE(text.find(kSoftEdge), std::string::npos) << text;
+        Loaded back(text);
+        ASSERT_TRUE(back.ok);
+        expectSides(*back.mapping.shapes[0]);
+    }
+}
+
 TEST(MappingFile, TestPatternIsReferencedButNeverWritten) {
     Loaded l;
     auto* shape = new MpShape();

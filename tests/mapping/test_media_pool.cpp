@@ -235,6 +235,36 @@ TEST_F(MediaPoolTest, SoftEdgeFadesOnlyInsideItsBand) {
     EXPECT_EQ(log.messages(OF_LOG_NOTICE).size(), 1u);
 }
 
+// The input region is a part of the picture, as when projectors overlap:
+// each side's band is measured within the region and lands on that side.
+TEST_F(MediaPoolTest, SoftEdgeOfACroppedRegionLandsOnItsOwnSide) {
+    enum Side { Top, Bottom, Right, Left };
+    const char* const names[] = {"top", "bottom", "right", "left"};
+    // Window pixels at each side's outer edge, at 0.3 of the way in (past a
+    // band of 0.25) and on the opposite edge.
+    const glm::ivec2 edge[] = {{200, 0}, {200, 299}, {399, 150}, {0, 150}};
+    const glm::ivec2 inside[] = {{200, 95}, {200, 205}, {275, 150}, {125, 150}};
+    auto source = addImage(kWhiteImage);
+    MpShape* shape = addQuad(source, 16, 16, {{0, 0}, {400, 0}, {400, 300}, {0, 300}});
+    std::static_pointer_cast<MpRect>(shape->input)->setRect(2, 4, 12, 8);  // within the 16 x 16 picture
+    shape->softEdge = true;
+    loadedPool();
+    for (int side = Top; side <= Left; ++side) {
+        SCOPED_TRACE(names[side]);
+        double* widths[] = {&shape->topWidth, &shape->bottomWidth, &shape->rightWidth, &shape->leftWidth};
+        double* values[] = {&shape->topValue, &shape->bottomValue, &shape->rightValue, &shape->leftValue};
+        for (int i = 0; i < 4; ++i) *widths[i] = *values[i] = 0;
+        *widths[side] = 0.25;
+        *values[side] = 0.5;
+        drawAll();
+        EXPECT_LT(windowPixel(edge[side].x, edge[side].y).r, 40) << "its own edge fades out";
+        EXPECT_TRUE(near(windowPixel(inside[side].x, inside[side].y), kWhite, 1)) << "past the band";
+        for (int other = Top; other <= Left; ++other)
+            if (other != side)
+                EXPECT_TRUE(near(windowPixel(edge[other].x, edge[other].y), kWhite, 1)) << names[other] << " edge";
+    }
+}
+
 TEST_F(MediaPoolTest, DrawingLeavesTheGlStateAsItFoundIt) {
     auto source = addImage(kQuadrants);
     MpShape* shape = addQuad(source, 64, 64, {{10, 10}, {300, 20}, {310, 250}, {5, 260}});
