@@ -218,7 +218,11 @@ int main(int argc, char** argv) {
                     return fail("the window refused the files");
                 }
             } else if (e.type == ClientMessage && e.xclient.message_type == finished) {
-                result = (version < 5 || (e.xclient.data.l[1] & 1)) ? 0 : 1;
+                // The protocol puts "accepted" in bit 0, but GLFW 3.3 sends the
+                // byte count of the list it read there (0 when it read none),
+                // so an even-length list would look refused: any non-zero
+                // value is taken as accepted.
+                result = (version < 5 || e.xclient.data.l[1] != 0) ? 0 : 1;
             }
         }
         if (result >= 0) break;
