@@ -211,6 +211,9 @@ private:
     void drawArrays(GLenum primitive, const glm::vec3* vertices, size_t count, const glm::vec2* texCoords,
                     const ofFloatColor* colors, const glm::vec3* normals, const ofIndexType* indices,
                     size_t indexCount, GLenum polygonMode);
+    // Uploads scratch_ (vertices of `stride` bytes) into vbo_, bound; returns
+    // the index of its first vertex there.
+    GLint streamVertices(size_t stride);
     void setUniforms(GLuint program, GLint mv, GLint proj, GLint tex, GLint mvp, GLint color, GLint sampler);
 
     ofMatrixStack matrices_;
@@ -237,6 +240,8 @@ private:
     static constexpr int kTextured = 2, kVertexColors = 1;
     std::unique_ptr<Program> defaultPrograms_[4];
     std::vector<char> scratch_;  // vertex upload staging
+    static constexpr size_t kStreamBytes = 4 << 20;
+    size_t streamSize_ = 0, streamAt_ = 0;  // vbo_'s storage and the next free byte
     std::vector<Style> styles_;
     // While set, draws take their vertices as clip coordinates (identity
     // matrices): the wide lines, built in surface pixels.

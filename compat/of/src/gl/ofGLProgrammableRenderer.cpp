@@ -107,6 +107,7 @@ void ofGLProgrammableRenderer::releaseGL() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ebo_) glDeleteBuffers(1, &ebo_);
     vao_ = vbo_ = ebo_ = 0;
+    streamSize_ = streamAt_ = 0;
     vaoLayout_ = -1;
     objectsReady_ = false;
 }
@@ -510,7 +511,7 @@ void ofGLProgrammableRenderer::drawArrays(GLenum primitive, const glm::vec3* ver
 
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size()), scratch_.data(), GL_STREAM_DRAW);
+    const GLint first = streamVertices(stride);
     if (layout != vaoLayout_) {
         const auto s = static_cast<GLsizei>(stride);
         auto attribute = [s](GLuint location, bool given, GLint size, size_t at) {
@@ -542,9 +543,9 @@ void ofGLProgrammableRenderer::drawArrays(GLenum primitive, const glm::vec3* ver
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(ofIndexType)), indices,
                      GL_STREAM_DRAW);
-        glDrawElements(primitive, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, nullptr);
+        glDrawElementsBaseVertex(primitive, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, nullptr, first);
     } else {
-        glDrawArrays(primitive, 0, static_cast<GLsizei>(count));
+        glDrawArrays(primitive, first, static_cast<GLsizei>(count));
     }
     if (polygonMode != GL_FILL) glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(previousPolygonMode[0]));
 
@@ -552,6 +553,32 @@ void ofGLProgrammableRenderer::drawArrays(GLenum primitive, const glm::vec3* ver
     glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previousBuffer));
     if (static_cast<GLuint>(previousProgram) != shader.getProgram())
         glUseProgram(static_cast<GLuint>(previousProgram));
+}
+
+GLint ofGLProgrammableRenderer::streamVertices(size_t stride) {
+    // Each draw's vertices go to fresh space of one large buffer, written
+    // without waiting for the draws before it, which read other parts; only
+    // when the buffer is used up is it given new storage (orphaned). A new
+    // buffer per draw costs a driver allocation each time. The space starts
+    // at a whole number of vertices, so the attribute pointers stay at 0 and
+    // the draw's first vertex says where.
+    const size_t bytes = scratch_.size();
+    size_t at = (streamAt_ + stride - 1) / stride * stride;
+    if (bytes > streamSize_ || at + bytes > streamSize_) {
+        streamSize_ = std::max({streamSize_, kStreamBytes, 2 * bytes});
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamSize_), nullptr, GL_STREAM_DRAW);
+        at = 0;
+    }
+    void* target = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (target) {
+        std::memcpy(target, scratch_.data(), bytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), scratch_.data());
+    }
+    streamAt_ = at + bytes;
+    return static_cast<GLint>(at / stride);
 }
 
 void ofGLProgrammableRenderer::bind(const ofTexture& texture, int location) {
