@@ -93,12 +93,12 @@ TEST_F(SourcePaneTest, ClickingAnEntryNotifiesItsSourceOnce) {
 TEST_F(SourcePaneTest, DropWithABadMiddleFileAddsTheOthersAndRebuildsOnce) {
     UiSourceArea pane(&sources);
     std::vector<std::string> told;
+    const ofxDatGuiScrollView* before = pane.view.get();
     pane.tell = [&](const std::string& m) {
         told.push_back(m);
-        // Each message is shown while the pane is still as before the drop.
-        EXPECT_EQ(pane.view->getItems().size(), 5u);
+        // The list is rebuilt after the last file, not between them.
+        EXPECT_EQ(pane.view.get(), before);
     };
-    const ofxDatGuiScrollView* before = pane.view.get();
     ofDragInfo drop;
     drop.files = {copyOf("tiny.png", "a b.PNG"), (dir / "notes.txt").string(), copyOf("white16.png", "\xc3\xa9.png")};
     EXPECT_TRUE(ofEvents().fileDragEvent.notify(drop));  // handled: later listeners do not see it
