@@ -247,6 +247,9 @@ TEST_F(ShapePaneTest, HiddenPaneDrawsNothingAndTakesNoClicks) {
     EXPECT_EQ(windowPixel(15, 400), (Rgba{51, 51, 51, 255}));  // the frame, below the buttons
     click(c.x, c.y);
     EXPECT_EQ(reported.size(), 1u);
+    // The clicks made while hidden stay lost once it is shown.
+    update();
+    EXPECT_EQ(mapping.shapes.size(), 2u);
 }
 
 }  // namespace

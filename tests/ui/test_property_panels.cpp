@@ -350,7 +350,8 @@ TEST_F(SourcePanelVideoTest, PlayAnimatesTheShapeAndPosFollowsWithoutSeeking) {
     while (shown < 12 && std::chrono::steady_clock::now() < deadline) {
         shown = frame();
         EXPECT_GE(panel->posSlider->getValue(), lastPos);
-        EXPECT_FLOAT_EQ(panel->posSlider->getValue(), pool->getPosition("clip"));
+        // The player's clock runs on: a later reading is a little further.
+        EXPECT_NEAR(panel->posSlider->getValue(), pool->getPosition("clip"), 0.02);
         lastPos = panel->posSlider->getValue();
         std::this_thread::sleep_for(4ms);
     }
