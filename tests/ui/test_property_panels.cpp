@@ -360,6 +360,28 @@ TEST_F(SourcePanelVideoTest, PlayAnimatesTheShapeAndPosFollowsWithoutSeeking) {
     EXPECT_EQ(events, 0);
 }
 
+TEST_F(SourcePanelVideoTest, LoopPosAndVolumeGoStraightToThePlayer) {
+    ofVideoPlayer& player = *pool->videosById.at("clip");
+    const float volume = player.getVolume();
+    const ofLoopType loop = player.getLoopState();
+    frame();  // the panel sends nothing of its own
+    EXPECT_EQ(player.getVolume(), volume);
+    EXPECT_EQ(player.getLoopState(), loop);
+    EXPECT_FALSE(static_cast<ofxDatGuiToggle*>(row("Loop"))->getChecked());
+
+    clickWidget(*row("Loop"));
+    EXPECT_EQ(player.getLoopState(), OF_LOOP_NORMAL);
+    clickWidget(*row("Volume"), 0.97f);
+    EXPECT_GT(player.getVolume(), 0.8f);
+    // A press on the bar seeks there.
+    const float bar = 0.35f + 0.65f * 0.6f;  // past the label column
+    clickWidget(*row("Pos"), bar);
+    const double wanted = panel->posSlider->getValue();
+    EXPECT_GT(wanted, 0.3);
+    frame();
+    EXPECT_NEAR(pool->getPosition("clip"), wanted, 0.1);
+}
+
 TEST_F(SourcePanelVideoTest, DeleteClearsTheShapesReloadsAndSilencesTheHandlers) {
     MpShape* other = addQuad(video, {0, 0, 10, 10}, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     int deleted = 0;
