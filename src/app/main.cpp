@@ -44,7 +44,7 @@ bool openMainWindow() {
     // the window layer; only if that fails too is there no window.
     auto window = ofCreateWindow(settings);
     if (!window) {
-        ofLogError() << "The main window could not be opened (no OpenGL 3.2 context on this display).";
+        alert("The main window could not be opened: this display offers no OpenGL 3.2 context.");
         return false;
     }
     mainWindow = window;

@@ -123,6 +123,9 @@ void UiPanel::update(ofEventArgs&) {
 }
 
 void UiPanel::draw(ofEventArgs&) {
+    // A window too small for the canvases gives them no size (the editor's
+    // layout clamps at 0): nothing to show, and no view of zero extent.
+    if (width <= 0 || height <= 0 || zoom <= 0) return;
     ofPushStyle();
     ofPushMatrix();
     ofSetLineWidth(2.0f);

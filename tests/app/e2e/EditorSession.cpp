@@ -1,6 +1,5 @@
 #include "EditorSession.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -89,8 +88,13 @@ void killChildren(pid_t parent) {
     }
 }
 
+// A window that went away between two calls is not an error here.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 struct XConnection {
-    explicit XConnection(const std::string& name) : display(XOpenDisplay(name.c_str())) {}
+    explicit XConnection(const std::string& name) : display(XOpenDisplay(name.c_str())) {
+        XSetErrorHandler(ignoreXErrors);
+    }
     ~XConnection() {
         if (display) XCloseDisplay(display);
     }
@@ -116,6 +120,11 @@ int run(const std::vector<std::string>& args, std::string* out) {
     ::waitpid(pid, &status, 0);
     if (out) *out = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int EditorSession::xclient(std::vector<std::string> args, std::string* out) const {
+    args.insert(args.begin(), {"env", "DISPLAY=" + display_});
+    return run(args, out);
 }
 
 bool Rgb::near(Rgb o, int tolerance) const {
@@ -171,7 +180,8 @@ bool EditorSession::start(const std::vector<std::string>& extraEnv, const std::s
     // allocations at exit are not this program's leaks.
     setEntry(env, "ASAN_OPTIONS=detect_leaks=0");
     for (const auto& e : extraEnv) setEntry(env, e);
-    const int logFd = ::open((root_ / "log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A restart appends: the log holds every run of the case.
+    const int logFd = ::open((root_ / "log.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     pid_ = spawn({ZB_EDITOR_BIN}, env, work().string(), logFd, logFd);
     ::close(logFd);
     if (pid_ <= 0) return false;
@@ -184,7 +194,7 @@ bool EditorSession::start(const std::vector<std::string>& extraEnv, const std::s
 std::vector<unsigned long> EditorSession::windows(const std::string& nameRegex) const {
     std::string out;
     std::vector<unsigned long> ids;
-    if (run({"xdotool", "search", "--onlyvisible", "--name", nameRegex}, &out) != 0) return ids;
+    if (xclient({"xdotool", "search", "--onlyvisible", "--name", nameRegex}, &out) != 0) return ids;
     std::istringstream in(out);
     unsigned long id;
     while (in >> id) ids.push_back(id);
@@ -202,12 +212,12 @@ unsigned long EditorSession::waitWindow(const std::string& nameRegex, int second
 }
 
 bool EditorSession::waitWindowGone(unsigned long window, int seconds) const {
-    return within(seconds, [&] { return run({"xdotool", "getwindowname", std::to_string(window)}) != 0; });
+    return within(seconds, [&] { return xclient({"xdotool", "getwindowname", std::to_string(window)}) != 0; });
 }
 
 std::string EditorSession::windowName(unsigned long window) const {
     std::string out;
-    run({"xdotool", "getwindowname", std::to_string(window)}, &out);
+    xclient({"xdotool", "getwindowname", std::to_string(window)}, &out);
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
 }
@@ -227,59 +237,53 @@ Geometry EditorSession::geometry(unsigned long window) const {
 
 void EditorSession::click(int x, int y, unsigned long window) const {
     const std::string w = std::to_string(window ? window : mainWindow_);
-    run({"xdotool", "mousemove", "--window", w, std::to_string(x), std::to_string(y)});
+    xclient({"xdotool", "mousemove", "--window", w, std::to_string(x), std::to_string(y)});
     pause(150);  // the move reaches the program before the press
-    run({"xdotool", "click", "1"});
+    xclient({"xdotool", "click", "1"});
     pause(150);
 }
 
 void EditorSession::drag(int fromX, int fromY, int toX, int toY) const {
     const std::string w = std::to_string(mainWindow_);
-    run({"xdotool", "mousemove", "--window", w, std::to_string(fromX), std::to_string(fromY)});
+    xclient({"xdotool", "mousemove", "--window", w, std::to_string(fromX), std::to_string(fromY)});
     pause(150);
-    run({"xdotool", "mousedown", "1"});
+    xclient({"xdotool", "mousedown", "1"});
     pause(150);
     const int steps = 5;
     for (int i = 1; i <= steps; ++i) {
-        run({"xdotool", "mousemove", "--window", w, std::to_string(fromX + (toX - fromX) * i / steps),
+        xclient({"xdotool", "mousemove", "--window", w, std::to_string(fromX + (toX - fromX) * i / steps),
              std::to_string(fromY + (toY - fromY) * i / steps)});
         pause(80);
     }
     pause(150);
-    run({"xdotool", "mouseup", "1"});
+    xclient({"xdotool", "mouseup", "1"});
     pause(150);
 }
 
 void EditorSession::key(const std::string& keys, unsigned long window) const {
-    run({"xdotool", "windowfocus", "--sync", std::to_string(window ? window : mainWindow_)});
-    run({"xdotool", "key", "--clearmodifiers", keys});
+    xclient({"xdotool", "windowfocus", "--sync", std::to_string(window ? window : mainWindow_)});
+    xclient({"xdotool", "key", "--clearmodifiers", keys});
     pause(100);
 }
 
+void EditorSession::focus(unsigned long window) const {
+    xclient({"xdotool", "windowfocus", "--sync", std::to_string(window ? window : mainWindow_)});
+}
+
 void EditorSession::type(const std::string& text, unsigned long window) const {
-    run({"xdotool", "windowfocus", "--sync", std::to_string(window)});
-    run({"xdotool", "type", "--delay", "10", text});
+    xclient({"xdotool", "windowfocus", "--sync", std::to_string(window)});
+    xclient({"xdotool", "type", "--delay", "10", text});
 }
 
 void EditorSession::closeRequest(unsigned long window) const {
-    XConnection x(display_);
-    if (!x.display) return;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(x.display, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x.display, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x.display, window, False, NoEventMask, &e);
-    XSync(x.display, False);
+    xclient({ZB_CLOSE_WINDOW_BIN, std::to_string(window)});
 }
 
 bool EditorSession::dropFiles(const std::vector<std::string>& paths, int x, int y) const {
-    std::vector<std::string> args = {ZB_XDND_DROP_BIN, "--window", std::to_string(mainWindow_), "--at",
-                                     std::to_string(x), std::to_string(y)};
+    std::vector<std::string> args = {ZB_DROP_FILES_BIN, "--at", std::to_string(x), std::to_string(y),
+                                     std::to_string(mainWindow_)};
     args.insert(args.end(), paths.begin(), paths.end());
-    return run(args) == 0;
+    return xclient(args) == 0;
 }
 
 Shot EditorSession::grab(unsigned long window) const {
@@ -361,20 +365,20 @@ int EditorSession::waitExit(int seconds) {
 }
 
 bool EditorSession::answerDialog(const std::string& nameRegex, const std::string& text, const std::string& key,
-                                 bool selectAll) const {
+                                 const std::string& before) const {
     const unsigned long dialog = waitWindow(nameRegex);
     if (!dialog) return false;
     pause(300);  // GTK takes keys only once the dialog is really up
-    run({"xdotool", "windowfocus", "--sync", std::to_string(dialog)});
-    if (selectAll) run({"xdotool", "key", "--clearmodifiers", "ctrl+a"});
-    if (!text.empty()) run({"xdotool", "type", "--delay", "10", text});
-    run({"xdotool", "key", "--clearmodifiers", key});
+    xclient({"xdotool", "windowfocus", "--sync", std::to_string(dialog)});
+    if (!before.empty()) xclient({"xdotool", "key", "--clearmodifiers", before});
+    if (!text.empty()) xclient({"xdotool", "type", "--delay", "10", text});
+    xclient({"xdotool", "key", "--clearmodifiers", key});
     // GTK's completion popup can swallow the first Return; press again only
     // while this very dialog is still there.
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (waitWindowGone(dialog, 2)) return true;
-        run({"xdotool", "windowfocus", "--sync", std::to_string(dialog)});
-        run({"xdotool", "key", "--clearmodifiers", key});
+        xclient({"xdotool", "windowfocus", "--sync", std::to_string(dialog)});
+        xclient({"xdotool", "key", "--clearmodifiers", key});
     }
     return waitWindowGone(dialog, 5);
 }

@@ -75,6 +75,10 @@ public:
     // after focusing `window` (the main window when 0).
     void key(const std::string& keys, unsigned long window = 0) const;
     void type(const std::string& text, unsigned long window) const;
+    // Gives the window the keyboard focus (the main window when 0). Without
+    // a window manager nobody gives it back after a dialog, and Dear ImGui
+    // reads the mouse only in a focused window.
+    void focus(unsigned long window = 0) const;
     // What a window manager's close button sends.
     void closeRequest(unsigned long window) const;
     // Files dropped onto the main window at (x, y) through XDND.
@@ -98,12 +102,17 @@ public:
     // running after the wait, then killed).
     int waitExit(int seconds = 30);
 
-    // Answers a dialog: waits for the window, focuses it, optionally selects
-    // all, types, then presses the key.
+    // Answers a dialog: waits for the window, focuses it, presses `before`
+    // (if any), types the text, then presses the key. A save dialog's name
+    // field takes "ctrl+a" before a new name; an open dialog needs "ctrl+l"
+    // (its location field) before a typed path.
     bool answerDialog(const std::string& nameRegex, const std::string& text, const std::string& key = "Return",
-                      bool selectAll = true) const;
+                      const std::string& before = "ctrl+a") const;
 
 private:
+    // Runs an X client (xdotool, the helpers) on the editor's display.
+    int xclient(std::vector<std::string> args, std::string* out = nullptr) const;
+
     std::filesystem::path root_;
     std::string display_;
     pid_t pid_ = -1;

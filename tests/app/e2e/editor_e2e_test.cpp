@@ -34,7 +34,24 @@ const int kProjectorButton[2] = {110, 110};
 const int kAddFirst[2] = {40, 180};  // "+quad", or "+proj" in Projector mode
 const int kTestPatternEntry[2] = {1495, 157};
 const int kAssignSelected[2] = {1470, 564};
+const int kPictureEntry[2] = {1465, 215};  // the yellow bar of a second image, under the pattern's
+const int kDeleteSource[2] = {1470, 652};  // the last button of a dropped source's panel
+// The menu bar and the items of its menus.
+const int kFileMenu[2] = {22, 12};
+const int kSaveAsItem[2] = {30, 118};
+const int kOutputMenu[2] = {78, 12};
+const int kHelpMenu[2] = {133, 12};
+const int kAboutItem[2] = {140, 46};
+// "Desktop Mode" where its row lies over the input canvas's zoom slider,
+// whose knob sits at x 313 for 0.3.
+const int kDesktopItemOverSlider[2] = {250, 46};
+const int kInputSliderKnob[2] = {313, 53};
 
+// Inside the shape panel (10, 560, 190 x 300) and the source panel
+// (1400, 500, 190 x 370), near their bottoms, below their widgets.
+const int kShapePanel[2] = {100, 840};
+const int kSourcePanel[2] = {1495, 850};
+const Rgb kPanelGrey{51, 51, 51};
 const Rgb kBlack{0, 0, 0};
 const Rgb kYellowBar{191, 191, 0};
 const Rgb kGreyBar{191, 191, 191};
@@ -79,7 +96,7 @@ protected:
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server (DISPLAY unset)";
     }
     void TearDown() override {
-        if (HasFailure()) {
+        if (HasFailure() || std::getenv("ZB_E2E_SHOTS")) {
             const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
             std::cerr << "---- editor log ----\n" << session.log() << "--------------------\n";
             const Shot shot = session.grab();
@@ -99,6 +116,20 @@ protected:
         ASSERT_TRUE(session.answerDialog(kSaveDialog, (session.work() / name).string()));
         ASSERT_TRUE(session.waitLog("save file to " + (session.work() / name).string()));
         ASSERT_TRUE(waitFileChange(session.work() / name, ""));
+    }
+    // Opens a menu of the menu bar and picks the item once the menu shows
+    // (its pop-up changes the pixel under the item).
+    void chooseMenuItem(const int menu[2], const int item[2]) {
+        session.focus();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const Rgb before = session.grab().at(item[0], item[1]);
+            session.click(menu[0], menu[1]);
+            if (session.waitShot([&](const Shot& s) { return !s.at(item[0], item[1]).near(before, 6); }, nullptr, 3)) {
+                session.click(item[0], item[1]);
+                return;
+            }
+        }
+        ADD_FAILURE() << "the menu did not open";
     }
     bool waitTitle(const std::string& title) {
         for (int i = 0; i < 100; ++i) {
@@ -154,7 +185,9 @@ TEST_F(Editor, DraggedCornersAreSavedAndSnap) {
     auto saved = loadMapping(session.work() / "drag.zbm");
     ASSERT_TRUE(saved->ok);
     ASSERT_EQ(saved->mapping.shapes.size(), 1u);
-    EXPECT_EQ(outputCorner(*saved, 0), glm::vec2(230, 130));
+    // Canvas points are single precision: 1 / 0.3 is not exact.
+    EXPECT_NEAR(outputCorner(*saved, 0).x, 230, 1e-3);
+    EXPECT_NEAR(outputCorner(*saved, 0).y, 130, 1e-3);
     EXPECT_EQ(outputCorner(*saved, 1), glm::vec2(830, 30));
 
     // Corner 2 dropped 4 pixels off corner 1: it lands on it exactly.
@@ -193,7 +226,7 @@ TEST_F(Editor, SaveOpenNewAndTheirFailures) {
     ASSERT_TRUE(session.waitLog("onquad"));
     // Ctrl+S on a new mapping proposes default.zbm (in the working folder).
     session.key("ctrl+s");
-    ASSERT_TRUE(session.answerDialog(kSaveDialog, "", "Return", false));
+    ASSERT_TRUE(session.answerDialog(kSaveDialog, "", "Return", ""));
     const fs::path first = session.work() / "default.zbm";
     ASSERT_TRUE(session.waitLog("save file to " + first.string()));
     EXPECT_TRUE(waitTitle("Zobrel: " + first.string()));
@@ -201,48 +234,62 @@ TEST_F(Editor, SaveOpenNewAndTheirFailures) {
     EXPECT_NE(readFile(session.prefsFile()).find(first.string()), std::string::npos);
     const std::string firstBytes = readFile(first);
 
-    // Save As into a folder where no file can be made: the alert, the dialog
-    // again (cancelled here); the earlier file and the preferences stand.
+    // Save As into a folder where no file can be made: the alert, then the
+    // dialog again, proposing the failed path; the earlier file and the
+    // preferences stand. Another name then saves.
+    fs::path saved = first;
     const fs::path locked = session.work() / "locked";
     fs::create_directory(locked);
     if (e2e::run({"chattr", "+i", locked.string()}) == 0) {
         const std::string prefsBefore = readFile(session.prefsFile());
         session.markLog();
         // No Save As shortcut: through the menu.
-        session.click(22, 10);
-        ::usleep(300 * 1000);
-        session.click(40, 100);  // "Save As.." is the fourth item
+        chooseMenuItem(kFileMenu, kSaveAsItem);
         ASSERT_TRUE(session.answerDialog(kSaveDialog, (locked / "x.zbm").string()));
         ASSERT_TRUE(session.waitLogAfterMark("alert:Failed to save mapping to " + (locked / "x.zbm").string()));
-        ASSERT_TRUE(session.answerDialog(kAlert, "", "Return", false));
-        ASSERT_TRUE(session.answerDialog(kSaveDialog, "", "Escape", false));
         EXPECT_EQ(readFile(first), firstBytes);
         EXPECT_EQ(readFile(session.prefsFile()), prefsBefore);
         EXPECT_FALSE(fs::exists(locked / "x.zbm"));
-        EXPECT_EQ(session.windowName(session.mainWindow()), "Zobrel: " + first.string());
+        ASSERT_TRUE(session.answerDialog(kAlert, "", "Return", ""));
+        saved = session.work() / "second.zbm";
+        ASSERT_TRUE(session.answerDialog(kSaveDialog, saved.string()));
+        EXPECT_TRUE(waitTitle("Zobrel: " + saved.string()));
+        EXPECT_TRUE(waitFileChange(saved, ""));
+        EXPECT_NE(readFile(session.prefsFile()).find(saved.string()), std::string::npos);
     }
 
-    // Ctrl+N: a new mapping, only the test pattern, no quad on the canvas.
+    // Ctrl+N with the quad's and the pattern's property panels open: both
+    // panels go with the model they showed; an empty mapping, no quad.
+    session.click(outX(430), outY(270));  // the quad's body
+    session.click(kTestPatternEntry[0], kTestPatternEntry[1]);
+    EXPECT_TRUE(session.waitShot([](const Shot& s) {
+        return s.at(kShapePanel[0], kShapePanel[1]).near(kPanelGrey, 10) &&
+               s.at(kSourcePanel[0], kSourcePanel[1]).near(kPanelGrey, 10);
+    }));
     session.key("ctrl+n");
     EXPECT_TRUE(waitTitle("Zobrel: *"));
-    EXPECT_TRUE(session.waitShot([](const Shot& s) { return s.at(outX(30), outY(30)).near(kBlack, 2); }));
+    EXPECT_TRUE(session.waitShot([](const Shot& s) {
+        return s.at(outX(30), outY(30)).near(kBlack, 2) && s.at(kShapePanel[0], kShapePanel[1]).r > 90 &&
+               s.at(kSourcePanel[0], kSourcePanel[1]).r > 90;
+    }));
+    EXPECT_TRUE(session.running());
 
     // A broken file: the alert, an empty mapping without a path.
     const fs::path broken = session.work() / "broken.zbm";
     std::ofstream(broken) << "<zobrel><mapping><shapes>";
     session.markLog();
     session.key("ctrl+o");
-    ASSERT_TRUE(session.answerDialog(kOpenDialog, broken.string()));
+    ASSERT_TRUE(session.answerDialog(kOpenDialog, broken.string(), "Return", "ctrl+l"));
     EXPECT_TRUE(session.waitLogAfterMark("alert:Failed to load mapping from " + broken.string()));
-    EXPECT_TRUE(session.answerDialog(kAlert, "", "Return", false));
+    EXPECT_TRUE(session.answerDialog(kAlert, "", "Return", ""));
     EXPECT_TRUE(waitTitle("Zobrel: *"));
 
     // A restart opens the mapping saved last.
     session.closeRequest(session.mainWindow());
     EXPECT_EQ(session.waitExit(), 0);
     startEditor();
-    EXPECT_EQ(session.windowName(session.mainWindow()), "Zobrel: " + first.string());
-    EXPECT_NE(session.log().find("load settings from " + first.string()), std::string::npos);
+    EXPECT_EQ(session.windowName(session.mainWindow()), "Zobrel: " + saved.string());
+    EXPECT_NE(session.log().find("load settings from " + saved.string()), std::string::npos);
     EXPECT_TRUE(session.waitShot([](const Shot& s) { return !s.at(outX(30), outY(30)).near(kBlack, 10); }));
 }
 
@@ -259,7 +306,9 @@ TEST_F(Editor, ProjectorModeAndOutputWindows) {
     // the left edge at canvas x 0.
     EXPECT_TRUE(session.waitShot([](const Shot& s) { return s.at(outX(0), outY(700)).near(kOutlineYellow, 60); }));
 
-    session.key("ctrl+t");
+    // Desktop Mode from the menu, clicked where the menu lies over the zoom
+    // slider: the slider does not take that click.
+    chooseMenuItem(kOutputMenu, kDesktopItemOverSlider);
     const unsigned long output = session.waitWindow("^PROJ1$");
     ASSERT_NE(output, 0u);
     const auto g = session.geometry(output);
@@ -268,8 +317,16 @@ TEST_F(Editor, ProjectorModeAndOutputWindows) {
     // Half size: canvas (676, 240) at (338, 120).
     EXPECT_TRUE(session.waitShot([](const Shot& s) { return s.at(338, 120).near(kYellowBar, 40); }, nullptr, 30,
                                  output));
+    // Windows open at (0, 0) on a server without a window manager: move the
+    // output off the slider to look at it.
+    e2e::run({"xdotool", "windowmove", std::to_string(output), "600", "400"});
+    ::usleep(300 * 1000);
+    const Shot main = session.grab();
+    EXPECT_TRUE(main.at(kInputSliderKnob[0], kInputSliderKnob[1]).near(Rgb{255, 255, 128}, 60));
+    EXPECT_FALSE(main.at(kDesktopItemOverSlider[0], kInputSliderKnob[1]).near(Rgb{255, 255, 128}, 60));
+    session.markLog();
     session.key("ctrl+t");
-    ASSERT_TRUE(session.waitLog("full screen button clicked"));
+    ASSERT_TRUE(session.waitLogAfterMark("full screen button clicked"));
     ASSERT_TRUE(session.waitWindowGone(output));
     const unsigned long again = session.waitWindow("^PROJ1$");
     EXPECT_NE(again, 0u);
@@ -320,19 +377,44 @@ TEST_F(Editor, FullScreenOnTheSecondMonitor) {
 
 TEST_F(Editor, DropAboutEscapeArrowsAndClose) {
     startEditor();
-    // A dropped picture becomes a second image source.
+    // A dropped picture (a copy of the pattern, elsewhere) becomes a second
+    // image source.
     const fs::path picture = session.work() / "a picture.png";
-    fs::copy_file(ZB_TEST_DATA_DIR "/quadrants64.png", picture);
-    ASSERT_TRUE(session.dropFiles({picture.string()}, 800, 450));
-    EXPECT_TRUE(session.waitShot([](const Shot& s) { return !s.at(1495, 117 + 80 + 40).near(Rgb{51, 51, 51}, 8); }));
+    fs::copy_file(ZB_TEST_DATA_DIR "/../../data/test-pattern.png", picture);
+    session.dropFiles({picture.string()}, 800, 450);
+    // Under the pattern, the picture's red top-left quadrant.
+    EXPECT_TRUE(session.waitShot(
+        [](const Shot& s) { return s.at(kPictureEntry[0], kPictureEntry[1]).near(kYellowBar, 40); }));
+
+    // Shown on a quad, then deleted: the quad loses it, and a save names no
+    // source that is gone.
+    session.click(kAddFirst[0], kAddFirst[1]);
+    ASSERT_TRUE(session.waitLog("onquad"));
+    session.click(kPictureEntry[0], kPictureEntry[1]);
+    ASSERT_TRUE(session.waitLog("source selected:"));
+    session.click(kAssignSelected[0], kAssignSelected[1]);
+    ASSERT_TRUE(session.waitLog("source assigned to selected:"));
+    EXPECT_TRUE(session.waitShot([](const Shot& s) { return s.at(outX(676), outY(240)).near(kYellowBar, 40); }));
+    session.click(kDeleteSource[0], kDeleteSource[1]);
+    EXPECT_TRUE(session.waitShot([](const Shot& s) {
+        return !s.at(kPictureEntry[0], kPictureEntry[1]).near(kYellowBar, 40) &&
+               s.at(outX(676), outY(240)).near(kBlack, 2);
+    }));
+    saveAs("deleted.zbm");
+    {
+        const std::string text = readFile(session.work() / "deleted.zbm");
+        EXPECT_EQ(text.find("a picture.png"), std::string::npos) << text;
+        auto back = loadMapping(session.work() / "deleted.zbm");
+        ASSERT_TRUE(back->ok);
+        ASSERT_EQ(back->mapping.shapes.size(), 1u);
+        EXPECT_EQ(back->mapping.shapes[0]->source, nullptr);
+    }
 
     // Help > About: the alert with the product and its version.
     session.markLog();
-    session.click(130, 10);
-    ::usleep(300 * 1000);
-    session.click(140, 40);
+    chooseMenuItem(kHelpMenu, kAboutItem);
     EXPECT_TRUE(session.waitLogAfterMark("alert:Zobrel 1.0.0"));
-    EXPECT_TRUE(session.answerDialog(kAlert, "", "Return", false));
+    EXPECT_TRUE(session.answerDialog(kAlert, "", "Return", ""));
 
     // Escape does not quit.
     session.key("Escape");
@@ -340,27 +422,43 @@ TEST_F(Editor, DropAboutEscapeArrowsAndClose) {
     EXPECT_TRUE(session.running());
 
     // A picked corner moves one unit per arrow key.
-    session.click(kAddFirst[0], kAddFirst[1]);
-    ASSERT_TRUE(session.waitLog("onquad"));
     session.click(outX(830), outY(510));
     ASSERT_TRUE(session.waitLog("onUiElementSelected:"));
     session.key("Right");
     session.key("Right");
     session.key("ctrl+Down");
-    saveAs("arrows.zbm");
-    auto saved = loadMapping(session.work() / "arrows.zbm");
+    const fs::path file = session.work() / "deleted.zbm";
+    const std::string previous = readFile(file);
+    session.key("ctrl+s");  // saved before: no dialog
+    ASSERT_TRUE(waitFileChange(file, previous));
+    auto saved = loadMapping(file);
     ASSERT_TRUE(saved->ok);
     EXPECT_EQ(outputCorner(*saved, 2), glm::vec2(832, 511));
     const std::string prefs = readFile(session.prefsFile());
-    fs::remove(session.work() / "arrows.zbm");
+    fs::remove(file);
     const auto before = fs::last_write_time(session.prefsFile());
 
     // Closing the main window ends the program with 0 and writes nothing.
     session.closeRequest(session.mainWindow());
     EXPECT_EQ(session.waitExit(), 0);
-    EXPECT_FALSE(fs::exists(session.work() / "arrows.zbm"));
+    EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(fs::last_write_time(session.prefsFile()), before);
     EXPECT_EQ(readFile(session.prefsFile()), prefs);
+}
+
+TEST_F(Editor, TinyWindowThenFullSizeAgain) {
+    startEditor();
+    const std::string id = std::to_string(session.mainWindow());
+    // Below 430 x 100 the canvases have no size; the editor runs on, and at
+    // full size the layout is back.
+    e2e::run({"xdotool", "windowsize", "--sync", id, "400", "90"});
+    ::usleep(800 * 1000);
+    EXPECT_TRUE(session.running());
+    e2e::run({"xdotool", "windowsize", "--sync", id, "1600", "900"});
+    EXPECT_TRUE(session.waitShot([](const Shot& s) {
+        return s.width == 1600 && s.at(kOutputX + 300, 480).near(kBlack, 2) && s.at(800, 480).r > 100;
+    }));
+    EXPECT_TRUE(session.running());
 }
 
 TEST_F(Editor, NumbersStayCInAGermanLocale) {
