@@ -2,7 +2,7 @@
 
 #include "ofLog.h"
 
-ofGLFWWindowSettings outputWindowSettings(const MpDisplay& display, bool fullScreen) {
+ofGLFWWindowSettings editorWindowFormat() {
     ofGLFWWindowSettings settings;
     settings.setGLVersion(3, 2);
     settings.numSamples = 4;
@@ -15,6 +15,11 @@ ofGLFWWindowSettings outputWindowSettings(const MpDisplay& display, bool fullScr
     settings.iconified = false;
     settings.resizable = true;
     settings.multiMonitorFullScreen = false;
+    return settings;
+}
+
+ofGLFWWindowSettings outputWindowSettings(const MpDisplay& display, bool fullScreen) {
+    ofGLFWWindowSettings settings = editorWindowFormat();
     if (fullScreen) {
         settings.windowMode = OF_FULLSCREEN;
         settings.monitor = display.index;

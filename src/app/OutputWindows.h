@@ -16,6 +16,13 @@
 #include "mapping/MpDisplay.h"
 #include "ofWindowSettings.h"
 
+// The frame buffer every editor window asks for, the main window and the
+// output windows alike: OpenGL 3.2, 4 samples, double-buffered, RGBA 8 bits
+// each, depth 24, no stencil, no stereo; visible, not iconified, resizable,
+// no multi-monitor full screen. Mode, size, monitor and decoration are the
+// caller's.
+ofGLFWWindowSettings editorWindowFormat();
+
 ofGLFWWindowSettings outputWindowSettings(const MpDisplay& display, bool fullScreen);
 
 // Opens the windows in display order through `open`, which makes one window

@@ -2,6 +2,7 @@
 #include <clocale>
 #include <memory>
 
+#include "app/OutputWindows.h"
 #include "app/ofApp.h"
 #include "ofAppRunner.h"
 #include "ofLog.h"
@@ -14,23 +15,12 @@ namespace {
 std::weak_ptr<ofAppBaseWindow> mainWindow;
 
 bool openMainWindow() {
-    ofGLFWWindowSettings settings;
+    ofGLFWWindowSettings settings = editorWindowFormat();
     settings.windowMode = OF_WINDOW;
     settings.setSize(1600, 900);
     settings.title = "";
-    settings.setGLVersion(3, 2);
-    settings.numSamples = 4;
-    settings.doubleBuffering = true;
-    settings.redBits = settings.greenBits = settings.blueBits = settings.alphaBits = 8;
-    settings.depthBits = 24;
-    settings.stencilBits = 0;
-    settings.stereo = false;
-    settings.visible = true;
-    settings.iconified = false;
     settings.decorated = true;
-    settings.resizable = true;
     settings.monitor = 0;
-    settings.multiMonitorFullScreen = false;
     settings.shareContextWith = ofGetCurrentWindow();
 
     if (auto previous = mainWindow.lock()) previous->setWindowShouldClose();
