@@ -9,17 +9,26 @@
 // each mapping it starts the zobrel binary on $DISPLAY and measures:
 //   first frame  start to the first grab of the output window (the window
 //                named after the display) that is not all black
+//   fps          frames the output window showed per second over the
+//                `seconds` after the first frame: every swap of a GL window
+//                puts its whole picture into the window, which the X server
+//                reports to us as damage (XDamage, one rectangle per swap)
+//   CPU          process CPU seconds (all threads) per wall second and per
+//                output frame, over the same seconds (/proc/PID/stat)
 //   RSS / peak   VmRSS at the end of the run, VmHWM (/proc/PID/status)
-//   CPU          process CPU seconds (all threads) per wall second, over
-//                the `seconds` after the first frame (/proc/PID/stat)
-// The editor does not report its output's frame rate, and a video source
-// opens paused (it plays when the user presses play in the source pane), so
-// the clip's case shows the cost of a loaded 1080p clip on its first picture,
-// not of playback. Then, for the floor, bench_output runs briefly in the
-// same display: the same kind of output window drawn without the editor.
-// Prints figures; it is not a test.
+// A video opens stopped, as the editor restarts every clip stopped: for the
+// clip the benchmark clicks the clip in the source pane and then "Play" in
+// its panel, as a user would, raising the editor over the output window for
+// the clicks and the output window again before it measures.
+// Then, for the floor, bench_output draws the same numbers of quads in the
+// same kind of window without the editor ("ours" in its table: the output
+// application alone, vertical sync off), and a bare program opens the
+// editor's two windows in the editor's frame-buffer format with one
+// 1920x1080 texture, which is the memory that Mesa's software renderer
+// takes before the editor holds anything. Prints figures; it is not a test.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,9 +39,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -41,6 +55,11 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 const char* const kLabel = "bench display";
+// In the editor's window: the second entry of the source pane, which is the
+// clip when the mapping's only source is a video (the test pattern is the
+// first), and "Play" in the panel that a click on it opens.
+constexpr int kClipEntry[2] = {1470, 249};
+constexpr int kPlayButton[2] = {1470, 652};
 
 double since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -105,10 +124,12 @@ double cpuSeconds(pid_t pid) {
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
-Window findWindow(Display* x, Window at, const char* name) {
+// The first window, depth first from `at`, whose name starts with `name`
+// (and equals it when `exact`).
+Window findWindow(Display* x, Window at, const char* name, bool exact = true) {
     char* title = nullptr;
     if (XFetchName(x, at, &title) && title) {
-        const bool match = std::strcmp(title, name) == 0;
+        const bool match = exact ? std::strcmp(title, name) == 0 : std::strncmp(title, name, std::strlen(name)) == 0;
         XFree(title);
         if (match) return at;
     }
@@ -116,7 +137,7 @@ Window findWindow(Display* x, Window at, const char* name) {
     unsigned count = 0;
     Window found = 0;
     if (XQueryTree(x, at, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i) found = findWindow(x, children[i], name);
+        for (unsigned i = 0; i < count && !found; ++i) found = findWindow(x, children[i], name, exact);
         if (children) XFree(children);
     }
     return found;
@@ -141,14 +162,75 @@ bool anyLit(const std::vector<unsigned long>& pixels) {
     return false;
 }
 
+// Counts the pictures a window receives. Mesa's renderer on an X server
+// without direct rendering puts the whole back buffer into the window at
+// every swap; with raw rectangles the server reports each of those puts.
+class FrameCounter {
+public:
+    FrameCounter(Display* x, Window w) : x_(x) {
+        int errorBase = 0;
+        if (!XDamageQueryExtension(x_, &eventBase_, &errorBase)) return;
+        damage_ = XDamageCreate(x_, w, XDamageReportRawRectangles);
+        XSync(x_, False);
+    }
+    ~FrameCounter() {
+        if (damage_) XDamageDestroy(x_, damage_);
+    }
+    bool ok() const { return damage_ != 0; }
+    // Reads what has arrived; gives the frames counted so far.
+    long pump() {
+        while (XPending(x_)) {
+            XEvent e;
+            XNextEvent(x_, &e);
+            if (e.type != eventBase_ + XDamageNotify) continue;
+            // One put can come as several rectangles; the last says no more.
+            if (!reinterpret_cast<XDamageNotifyEvent&>(e).more) ++frames_;
+        }
+        return frames_;
+    }
+
+private:
+    Display* x_;
+    int eventBase_ = 0;
+    Damage damage_ = 0;
+    long frames_ = 0;
+};
+
+void xdotool(const std::string& args) {
+    if (std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) != 0)
+        std::fprintf(stderr, "xdotool %s failed\n", args.c_str());
+}
+
+// Clicks the clip and then "Play" in the editor's window, which lies under
+// the full-screen output window: raised for the clicks, lowered after.
+bool pressPlay(Display* x, Window out) {
+    const Window editor = findWindow(x, DefaultRootWindow(x), "Zobrel: ", false);
+    if (!editor) return false;
+    XRaiseWindow(x, editor);
+    XSync(x, False);
+    usleep(300000);
+    const std::string w = std::to_string(editor);
+    for (const int* at : {kClipEntry, kPlayButton}) {
+        xdotool("mousemove --window " + w + " " + std::to_string(at[0]) + " " + std::to_string(at[1]) + " click 1");
+        usleep(300000);
+    }
+    XRaiseWindow(x, out);
+    XSync(x, False);
+    usleep(500000);
+    return true;
+}
+
 struct Result {
     double firstFrame = -1;
+    double fps = -1;
+    long changedFrames = -1;  // distinct sampled pictures while measuring
     long rssKb = -1, peakKb = -1;
     double cpuPerSecond = -1;
     bool exited = false;
+    bool played = true;
 };
 
-Result run(const fs::path& home, const fs::path& mapping, double seconds) {
+Result run(const fs::path& home, const fs::path& mapping, double seconds, bool play) {
     writeFile(home / "Zobrel" / "prefs.xml", "<prefs><currentSettingFilePath>" + mapping.string() +
                                                  "</currentSettingFilePath><fullScreenOnStartUp>1"
                                                  "</fullScreenOnStartUp></prefs>");
@@ -181,11 +263,27 @@ Result run(const fs::path& home, const fs::path& mapping, double seconds) {
         usleep(2000);
     }
     if (r.firstFrame >= 0) {
+        if (play) r.played = pressPlay(x, out);
+        FrameCounter frames(x, out);
+        std::set<std::vector<unsigned long>> pictures;
         const double cpu0 = cpuSeconds(pid);
+        const long frames0 = frames.pump();
         const auto t0 = Clock::now();
-        while (since(t0) < seconds) usleep(50000);
+        auto lastSample = t0 - std::chrono::seconds(1);
+        while (since(t0) < seconds) {
+            frames.pump();
+            // A few grabs a second tell a playing picture from a still one.
+            if (play && Clock::now() - lastSample > std::chrono::milliseconds(200)) {
+                lastSample = Clock::now();
+                if (sample(x, out, pixels)) pictures.insert(pixels);
+            }
+            usleep(1000);
+        }
         const double wall = since(t0);
+        const long counted = frames.pump() - frames0;
         r.cpuPerSecond = (cpuSeconds(pid) - cpu0) / wall;
+        if (frames.ok()) r.fps = counted / wall;
+        r.changedFrames = long(pictures.size());
         r.rssKb = statusKb(pid, "VmRSS:");
         r.peakKb = statusKb(pid, "VmHWM:");
     }
@@ -201,9 +299,57 @@ Result run(const fs::path& home, const fs::path& mapping, double seconds) {
     return r;
 }
 
+// The child of `bare`: the editor's two windows in its format (OpenGL 3.2
+// core, 4 samples, depth 24), the second full screen, one 1920x1080 texture,
+// a few frames cleared and swapped. Prints its VmRSS in kB.
+int bareWindows() {
+    if (!glfwInit()) return 1;
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_SAMPLES, 4);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    GLFWwindow* editor = glfwCreateWindow(1600, 900, "bare editor", nullptr, nullptr);
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    GLFWwindow* out =
+        editor && mode ? glfwCreateWindow(mode->width, mode->height, "bare output", monitor, editor) : nullptr;
+    if (!out) return 1;
+    glfwMakeContextCurrent(editor);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 4, 128);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (int i = 0; i < 30; ++i)
+        for (GLFWwindow* w : {editor, out}) {
+            glfwMakeContextCurrent(w);
+            glClearColor(0.2f, 0.2f, 0.2f, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glfwSwapBuffers(w);
+            glfwPollEvents();
+        }
+    std::printf("%ld\n", statusKb(getpid(), "VmRSS:"));
+    std::fflush(stdout);
+    glfwTerminate();
+    return 0;
+}
+
+long bare(const char* self) {
+    std::string out;
+    if (FILE* p = popen(("\"" + std::string(self) + "\" --bare-windows 2>/dev/null").c_str(), "r")) {
+        char line[64];
+        while (std::fgets(line, sizeof line, p)) out += line;
+        pclose(p);
+    }
+    return out.empty() ? -1 : std::atol(out.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--bare-windows") == 0) return bareWindows();
     const double seconds = argc > 1 ? std::atof(argv[1]) : 4;
     if (!std::getenv("DISPLAY")) {
         std::fprintf(stderr, "bench_editor needs an X display (DISPLAY)\n");
@@ -230,34 +376,43 @@ int main(int argc, char** argv) {
 
     std::printf("zobrel, one full-screen %dx%d output window, %.1f s per mapping\n", kWidth, kHeight,
                 seconds);
-    std::printf("%-30s %12s %9s %9s %10s\n", "mapping", "first frame", "RSS MB", "peak MB", "CPU s/s");
+    std::printf("%-26s %11s %8s %10s %7s %7s %8s\n", "mapping", "first frame", "fps", "CPU ms/fr", "CPU s/s",
+                "RSS MB", "peak MB");
     struct Case {
         const char* name;
         const char* file;
+        bool play;
     };
-    std::vector<Case> cases = {{"10 quads, one image", "image10.zbm"},
-                               {"50 quads, one image", "image50.zbm"}};
-    if (haveClip) cases.push_back({"1 quad, 1080p video (paused)", "video1.zbm"});
+    std::vector<Case> cases = {{"10 quads, one image", "image10.zbm", false},
+                               {"50 quads, one image", "image50.zbm", false}};
+    if (haveClip) cases.push_back({"1 quad, 1080p30 playing", "video1.zbm", true});
     bool failed = false;
     for (const Case& c : cases) {
-        const Result r = run(home, home / c.file, seconds);
+        const Result r = run(home, home / c.file, seconds, c.play);
         if (r.firstFrame < 0) {
-            std::printf("%-30s no output frame%s (log: %s)\n", c.name, r.exited ? ", the editor exited" : "",
+            std::printf("%-26s no output frame%s (log: %s)\n", c.name, r.exited ? ", the editor exited" : "",
                         (home / c.file).replace_extension(".log").c_str());
             failed = true;
             continue;
         }
-        std::printf("%-30s %10.0f ms %9.1f %9.1f %10.2f\n", c.name, r.firstFrame * 1e3, r.rssKb / 1024.0,
-                    r.peakKb / 1024.0, r.cpuPerSecond);
+        std::printf("%-26s %8.0f ms %8.1f %10.1f %7.2f %7.1f %8.1f\n", c.name, r.firstFrame * 1e3, r.fps,
+                    r.fps > 0 ? r.cpuPerSecond / r.fps * 1e3 : -1.0, r.cpuPerSecond, r.rssKb / 1024.0,
+                    r.peakKb / 1024.0);
+        if (c.play)
+            std::printf("%-26s %ld different pictures in %.0f grabs%s\n", "", r.changedFrames,
+                        seconds * 5, r.played ? "" : " (no editor window to click \"Play\" in)");
     }
     if (!haveClip) std::printf("no 1080p clip (ffmpeg missing or failed): the video case is not run\n");
-    std::printf(
-        "not measured: the output window's frame rate (the editor does not report it) and video playback\n");
-    std::printf("\nfloor: bench_output 0.3 3 (its first table: 1, 16 and 128 quads)\n");
+    const long bareKb = bare(argv[0]);
+    if (bareKb > 0)
+        std::printf("memory floor: the two windows and one 1920x1080 texture alone, %.1f MB resident\n",
+                    bareKb / 1024.0);
+
+    std::printf("\nfloor: bench_output 0.5 3 4 1,10,50 (the output application alone, same window)\n");
     std::fflush(stdout);
     // Its shapes say goodbye on stdout; only the figures are kept.
-    const char* floor =
-        "\"" ZB_BENCH_OUTPUT "\" 0.3 3 2>/dev/null | grep -v -e '^destructor ' -e '^shape is destructed'";
+    const char* floor = "\"" ZB_BENCH_OUTPUT
+                        "\" 0.5 3 4 1,10,50 2>/dev/null | grep -v -e '^destructor ' -e '^shape is destructed'";
     if (std::system(floor) != 0) std::printf("bench_output failed\n");
     std::error_code ignored;
     if (!failed) fs::remove_all(home, ignored);

@@ -1,12 +1,12 @@
 // How fast an output window draws its shapes, against the floor: a bare loop
 // that draws the same textured quads with raw GL.
 //
-//   bench_output [seconds=0.5] [rounds=9] [samples=4]
+//   bench_output [seconds=0.5] [rounds=9] [samples=4] [quads=1,16,128]
 //
 // One 1920x1080 window (with `samples` multisampling and the 24-bit depth
-// buffer the editor gives its output windows; vertical sync off) shows 1, 16
-// and 128 quads of the test pattern tiled over the window, each slightly in
-// perspective, with and without soft edge:
+// buffer the editor gives its output windows; vertical sync off) shows each
+// number of `quads` (a comma-separated list) of the test pattern tiled over
+// the window, each slightly in perspective, with and without soft edge:
 //   ours    videoApp in the main loop, one loopOnce per frame (update; draw
 //           through MpMediaPool::drawShape; swap; poll)
 //   floor   in the same window, with the same texture and matrices: one
@@ -21,7 +21,7 @@
 // ("diff", the largest channel difference), so that the floor is known to
 // draw the same. Ours must reach 0.9 of the floor at 16 and 128 quads.
 //
-// A second table, at 128 quads, gives the floor one by one what our layers
+// A second table, at 128 quads (when the list has 128), gives the floor one by one what our layers
 // do by design (GL state put back around every draw; vertices uploaded per
 // draw), so that the gap can be told apart from the cost of our own code.
 // Prints figures; it is not a test.
@@ -366,6 +366,12 @@ int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 0.5;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
     const int samples = argc > 3 ? std::atoi(argv[3]) : 4;
+    std::vector<int> counts;
+    {
+        std::istringstream list(argc > 4 ? argv[4] : "1,16,128");
+        for (std::string item; std::getline(list, item, ',');)
+            if (std::atoi(item.c_str()) > 0) counts.push_back(std::atoi(item.c_str()));
+    }
     if (!std::getenv("DISPLAY")) {
         std::puts("bench_output: needs an X server (DISPLAY); nothing measured");
         return 0;
@@ -423,7 +429,7 @@ int main(int argc, char** argv) {
     };
 
     bool fast = true;
-    for (int count : {1, 16, 128}) {
+    for (int count : counts) {
         for (bool soft : {false, true}) {
             setUp(count, soft);
             // The same picture from both, or the comparison means nothing.
@@ -447,31 +453,32 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
-    std::printf("ours %s 0.9 of the floor at 16 and 128 quads\n\n", fast ? "reaches" : "does NOT reach");
-
-    // Where the difference goes at 128 quads: the floor given, one by one,
-    // what our layers do by design.
-    std::printf("128 quads: the floor plus what the layers do (ratio to the bare floor of the same rounds)\n");
-    std::printf("%5s %-44s | %9s %8s %8s | %6s\n", "soft", "", "fps", "cpu ms", "main ms", "ratio");
-    for (bool soft : {false, true}) {
-        setUp(128, soft);
-        FloorOptions state, stream;
-        state.restoreState = true;
-        stream = state;
-        stream.streamVertices = true;
-        std::vector<std::pair<const char*, std::function<void()>>> variants = {
-            {"floor", [&] { floor->frame(soft); }},
-            {"+ program, vertex array, texture put back", [&] { floor->frame(soft, state); }},
-            {"+ vertices uploaded per quad", [&] { floor->frame(soft, stream); }},
-            {"ours", oursFrame},
-        };
-        std::vector<std::function<void()>> frames;
-        for (const auto& v : variants) frames.push_back(v.second);
-        const std::vector<Row> rows = measureRows(frames, seconds, rounds);
-        for (size_t i = 0; i < rows.size(); ++i)
-            std::printf("%5s %-44s | %9.1f %8.2f %8.3f | %6.3f\n", soft ? "on" : "off", variants[i].first,
-                        rows[i].figures.fps, rows[i].figures.cpuMs, rows[i].figures.mainThreadMs, rows[i].ratio);
-        std::fflush(stdout);
+    std::printf("ours %s 0.9 of the floor from 16 quads on\n\n", fast ? "reaches" : "does NOT reach");
+    if (std::find(counts.begin(), counts.end(), 128) != counts.end()) {
+        // Where the difference goes at 128 quads: the floor given, one by one,
+        // what our layers do by design.
+        std::printf("128 quads: the floor plus what the layers do (ratio to the bare floor of the same rounds)\n");
+        std::printf("%5s %-44s | %9s %8s %8s | %6s\n", "soft", "", "fps", "cpu ms", "main ms", "ratio");
+        for (bool soft : {false, true}) {
+            setUp(128, soft);
+            FloorOptions state, stream;
+            state.restoreState = true;
+            stream = state;
+            stream.streamVertices = true;
+            std::vector<std::pair<const char*, std::function<void()>>> variants = {
+                {"floor", [&] { floor->frame(soft); }},
+                {"+ program, vertex array, texture put back", [&] { floor->frame(soft, state); }},
+                {"+ vertices uploaded per quad", [&] { floor->frame(soft, stream); }},
+                {"ours", oursFrame},
+            };
+            std::vector<std::function<void()>> frames;
+            for (const auto& v : variants) frames.push_back(v.second);
+            const std::vector<Row> rows = measureRows(frames, seconds, rounds);
+            for (size_t i = 0; i < rows.size(); ++i)
+                std::printf("%5s %-44s | %9.1f %8.2f %8.3f | %6.3f\n", soft ? "on" : "off", variants[i].first,
+                            rows[i].figures.fps, rows[i].figures.cpuMs, rows[i].figures.mainThreadMs, rows[i].ratio);
+            std::fflush(stdout);
+        }
     }
 
     // GL objects go while their context is current.
