@@ -33,7 +33,9 @@ void UiElement::moveBy(float, float) {}
 
 UiPoint::UiPoint(float x, float y) : position(x, y), start(x, y) {}
 
-void UiPoint::draw(float zoom) { ofDrawCircle(position.x, position.y, static_cast<float>(6.0 / zoom)); }
+float UiPoint::radius(float zoom) { return static_cast<float>(6.0 / zoom); }
+
+void UiPoint::draw(float zoom) { ofDrawCircle(position.x, position.y, radius(zoom)); }
 
 bool UiPoint::contains(glm::vec2 point, float zoom) const {
     const double radius = 6.0 / zoom;

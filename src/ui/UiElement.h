@@ -88,6 +88,8 @@ class UiPoint : public UiElement {
 public:
     UiPoint(float x, float y);
 
+    // The handle's radius on the canvas: 6 window pixels.
+    static float radius(float zoom);
     void draw(float zoom) override;
     void onDragStart(UiEventArgs& args) override;
     // Moves to where the drag started plus the drag's delta, or onto the

@@ -1,11 +1,15 @@
 #include "ui/UiShape.h"
 
+#include <cmath>
+
 #include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
 
 #include "mapping/MpMediaPool.h"
 #include "mapping/MpMesh.h"
 #include "mapping/MpShape.h"
 #include "ofGraphics.h"
+#include "ofMesh.h"
 
 // UiShape -------------------------------------------------------------------
 
@@ -27,32 +31,68 @@ bool UiShape::isEditable() const {
     return !mesh->owner || mesh->owner->meshesFitType();
 }
 
+namespace {
+
+// A filled circle as the triangles of the fan that ofDrawCircle draws, so
+// that many circles go to the driver in one draw.
+void addCircle(ofMesh& mesh, glm::vec2 centre, float radius, int segments, const ofFloatColor& color) {
+    std::vector<glm::vec3> rim;
+    rim.reserve(static_cast<size_t>(segments));
+    for (int i = 0; i < segments; ++i) {
+        const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(segments);
+        rim.emplace_back(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a), 0);
+    }
+    for (size_t i = 1; i + 1 < rim.size(); ++i)
+        for (const glm::vec3& v : {rim[0], rim[i], rim[i + 1]}) {
+            mesh.addVertex(v);
+            mesh.addColor(color);
+        }
+}
+
+// A straight line `width` canvas units wide with square-cut ends, as two
+// triangles: the band that ofDrawLine draws with a wide line.
+void addLine(ofMesh& mesh, glm::vec2 a, glm::vec2 b, float width) {
+    if (a == b) return;
+    const glm::vec2 d = glm::normalize(b - a);
+    const glm::vec2 offset = glm::vec2(-d.y, d.x) * (width / 2);
+    const glm::vec3 a1(a + offset, 0), a2(a - offset, 0), b1(b + offset, 0), b2(b - offset, 0);
+    for (const glm::vec3& v : {a1, a2, b1, a2, b1, b2}) mesh.addVertex(v);
+}
+
+}  // namespace
+
 void UiShape::draw(float zoom) {
     // Only a shape with a source whose meshes fit its type is drawn with its
     // texture; the pool reads both meshes' corners.
     if (textured && pool && mesh && mesh->owner && mesh->owner->source && isEditable())
         pool->drawShape(*mesh->owner, {0, 0, 0});
 
-    static const ofColor kHandleColors[4] = {{255, 0, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}, {0, 255, 0, 255}};
-    ofPushStyle();
-    for (size_t i = 0; i < points.size(); ++i) {
-        ofSetColor(kHandleColors[i % 4]);
-        points[i]->draw(zoom);
-    }
-    ofPopStyle();
+    // The handles in their colours, then the outline over them, two pixels
+    // wide, each in one draw: a canvas of many shapes would otherwise cost
+    // the driver eight draws per shape. The handles are the points' own
+    // circles (UiPoint::draw), the outline the shape's edges one by one.
+    static const ofFloatColor kHandleColors[4] = {ofColor(255, 0, 0, 255), ofColor(0, 0, 255, 255),
+                                                  ofColor(255, 255, 0, 255), ofColor(0, 255, 0, 255)};
+    const int segments = ofGetStyle().circleResolution;
+    ofMesh handles;
+    handles.setMode(OF_PRIMITIVE_TRIANGLES);
+    for (size_t i = 0; i < points.size(); ++i)
+        addCircle(handles, points[i]->position, UiPoint::radius(zoom), segments, kHandleColors[i % 4]);
+    ofMesh outline;
+    outline.setMode(OF_PRIMITIVE_TRIANGLES);
+    const float lineWidth = 2.0f;
+    for (size_t i = 0; i < points.size(); ++i)
+        addLine(outline, points[i]->position, points[(i + 1) % points.size()]->position, lineWidth / zoom);
 
     ofPushStyle();
-    ofSetLineWidth(2.0f);
+    handles.draw();
     if (selected)
         ofSetColor(0, 128, 255, 255);
     else
         ofSetColor(255, 255, 255, 255);
-    for (size_t i = 0; i < points.size(); ++i) {
-        const glm::vec2& a = points[i]->position;
-        const glm::vec2& b = points[(i + 1) % points.size()]->position;
-        ofDrawLine(a.x, a.y, b.x, b.y);
-    }
+    outline.draw();
     if (selected) {
+        ofSetLineWidth(lineWidth);
         ofNoFill();
         const float ring = static_cast<float>(12.0 / zoom);
         for (auto& p : points) ofDrawCircle(p->position.x, p->position.y, ring);

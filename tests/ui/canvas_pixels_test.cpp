@@ -149,6 +149,75 @@ TEST_F(CanvasPixelsTest, TriangleHandlesAndOutline) {
     EXPECT_TRUE(showsAt({20, 8}, kRing));     // ring above p0
 }
 
+// The handles and the outline go to the driver as one mesh each; the
+// picture must be the one that drawing each circle and edge on its own
+// gives. Slanted and steep edges, handles overlapping, both shape kinds, at
+// a zoom that makes the canvas units fractional pixels.
+struct OneByOneShape : UiElement {
+    std::vector<glm::vec2> corners;
+    bool selected = false;
+    OneByOneShape(std::vector<glm::vec2> c, bool s) : UiElement("ref"), corners(std::move(c)), selected(s) {}
+    void draw(float zoom) override {
+        const ofColor colours[4] = {{255, 0, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}, {0, 255, 0, 255}};
+        ofPushStyle();
+        for (size_t i = 0; i < corners.size(); ++i) {
+            ofSetColor(colours[i % 4]);
+            ofDrawCircle(corners[i].x, corners[i].y, UiPoint::radius(zoom));
+        }
+        ofSetLineWidth(2.0f);
+        selected ? ofSetColor(0, 128, 255, 255) : ofSetColor(255, 255, 255, 255);
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const glm::vec2 a = corners[i], b = corners[(i + 1) % corners.size()];
+            ofDrawLine(a.x, a.y, b.x, b.y);
+        }
+        if (selected) {
+            ofNoFill();
+            for (const auto& c : corners) ofDrawCircle(c.x, c.y, static_cast<float>(12.0 / zoom));
+        }
+        ofPopStyle();
+    }
+    bool contains(glm::vec2, float) const override { return false; }
+};
+
+TEST_F(CanvasPixelsTest, BatchedHandlesAndOutlineDrawLikeOneByOne) {
+    canvas->zoom = 0.73f;
+    canvas->pan = {-13.3f, -7.9f};
+    const std::vector<std::vector<glm::vec2>> shapes = {
+        {{20, 30}, {250, 12}, {300, 210}, {40, 160}},  // slanted quad
+        {{120, 60}, {128, 61}, {126, 200}, {118, 190}},  // narrow, steep, handles overlapping
+        {{200, 40}, {330, 120}, {210, 230}},            // triangle
+    };
+    auto readAll = [&] {
+        std::vector<unsigned char> p(size_t(400) * 300 * 4);
+        glReadPixels(0, 0, 400, 300, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        return p;
+    };
+    for (bool selected : {false, true}) {
+        for (const auto& c : shapes) {
+            UiShape* shape = c.size() == 4
+                                 ? static_cast<UiShape*>(canvas->addElement<UiQuad>(
+                                       "q", c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, c[3].x, c[3].y))
+                                 : canvas->addElement<UiTriangle>("t", c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y);
+            shape->selected = selected;
+        }
+        drawFrame();
+        const std::vector<unsigned char> batched = readAll();
+        canvas->clear();
+        for (const auto& c : shapes) canvas->addElement<OneByOneShape>(c, selected);
+        drawFrame();
+        const std::vector<unsigned char> oneByOne = readAll();
+        canvas->clear();
+        size_t differing = 0, lit = 0;
+        for (size_t i = 0; i < batched.size(); i += 4) {
+            const bool same = std::equal(&batched[i], &batched[i] + 3, &oneByOne[i]);
+            differing += !same;
+            lit += oneByOne[i] || oneByOne[i + 1] || oneByOne[i + 2];
+        }
+        EXPECT_GT(lit, 2000u);
+        EXPECT_EQ(differing, 0u) << (selected ? "selected" : "not selected");
+    }
+}
+
 TEST_F(CanvasPixelsTest, DisplayOutlineAndFillWhenSelected) {
     UiDisplay* display = addDisplay(20, 20, 100, 60);
     for (bool selected : {false, true}) {
