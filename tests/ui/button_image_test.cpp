@@ -64,4 +64,39 @@ TEST_F(ButtonImage, AFailedLoadWarnsAndClearsTheFlagAndTheDataPathStillComesBack
     EXPECT_EQ(ofToDataPath("pic.png", true), (root / "data" / "pic.png").string());
 }
 
+// A full-HD picture is kept at 512 x 288, each pixel the mean of the area it
+// covers: the flat bars and the black and white fields of the test pattern
+// keep their colours. Pictures of 512 or less stay as they are (above).
+TEST_F(ButtonImage, ALargePictureIsKeptShrunkToFiveHundredTwelvePixels) {
+    ofImage full;
+    ASSERT_TRUE(full.load(ZB_TEST_PATTERN_PNG));
+    ASSERT_EQ(full.getWidth(), 1920);
+    ofxDatGuiButton button("");
+    button.loadImage(ZB_TEST_PATTERN_PNG, false);
+    ASSERT_TRUE(button.isImageLoaded());
+    const ofPixels& kept = button.getImage().getPixels();
+    ASSERT_EQ(kept.getWidth(), 512u);
+    ASSERT_EQ(kept.getHeight(), 288u);
+    ASSERT_EQ(kept.getNumChannels(), 4u);
+    // Where the full picture is flat over a 16 x 16 block, the kept pixel at
+    // the same place has its colour.
+    const unsigned char* f = full.getPixels().getData();
+    const unsigned char* k = kept.getData();
+    int compared = 0;
+    for (std::size_t ky = 5; ky < 283; ky += 7)
+        for (std::size_t kx = 5; kx < 507; kx += 7) {
+            const std::size_t fx = kx * 1920 / 512, fy = ky * 1080 / 288;
+            bool flat = true;
+            for (std::size_t y = fy - 8; y < fy + 8 && flat; ++y)
+                for (std::size_t x = fx - 8; x < fx + 8 && flat; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        flat = flat && f[(y * 1920 + x) * 4 + c] == f[(fy * 1920 + fx) * 4 + c];
+            if (!flat) continue;
+            ++compared;
+            for (int c = 0; c < 4; ++c)
+                ASSERT_NEAR(k[(ky * 512 + kx) * 4 + c], f[(fy * 1920 + fx) * 4 + c], 2) << kx << ", " << ky;
+        }
+    EXPECT_GT(compared, 1000);
+}
+
 }  // namespace

@@ -46,7 +46,9 @@ public:
     // Loads the image the button shows instead of itself. With useDataPath
     // false the path is taken unchanged (absolute, or relative to the working
     // folder); data-path resolution is on again afterwards. A failed load
-    // logs "image load failed" and the button draws as a plain button.
+    // logs "image load failed" and the button draws as a plain button. A
+    // picture longer than 512 pixels on a side is kept shrunk to 512 on its
+    // longer side (the button shows it far smaller anyway).
     void loadImage(const std::string& path, bool useDataPath = true);
     bool isImageLoaded() const { return imageLoaded_; }
     const ofImage& getImage() const { return image_; }
