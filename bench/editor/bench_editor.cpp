@@ -20,6 +20,8 @@
 // clip the benchmark clicks the clip in the source pane and then "Play" in
 // its panel, as a user would, raising the editor over the output window for
 // the clicks and the output window again before it measures.
+// The same image mappings are then run without the output window, watching
+// the editor's own window, for what it costs by itself.
 // Then, for the floor, bench_output draws the same numbers of quads in the
 // same kind of window without the editor ("ours" in its table: the output
 // application alone, vertical sync off), and a bare program opens the
@@ -230,10 +232,12 @@ struct Result {
     bool played = true;
 };
 
-Result run(const fs::path& home, const fs::path& mapping, double seconds, bool play) {
+// With `editorOnly` no output window opens, and the editor's own window is
+// the one watched.
+Result run(const fs::path& home, const fs::path& mapping, double seconds, bool play, bool editorOnly = false) {
     writeFile(home / "Zobrel" / "prefs.xml", "<prefs><currentSettingFilePath>" + mapping.string() +
-                                                 "</currentSettingFilePath><fullScreenOnStartUp>1"
-                                                 "</fullScreenOnStartUp></prefs>");
+                                                 "</currentSettingFilePath><fullScreenOnStartUp>" +
+                                                 (editorOnly ? "0" : "1") + "</fullScreenOnStartUp></prefs>");
     Result r;
     Display* x = XOpenDisplay(nullptr);
     if (!x) return r;
@@ -255,7 +259,8 @@ Result run(const fs::path& home, const fs::path& mapping, double seconds, bool p
             r.exited = true;
             break;
         }
-        if (!out) out = findWindow(x, DefaultRootWindow(x), kLabel);
+        if (!out) out = editorOnly ? findWindow(x, DefaultRootWindow(x), "Zobrel: ", false)
+                                   : findWindow(x, DefaultRootWindow(x), kLabel);
         if (out && sample(x, out, pixels) && anyLit(pixels)) {
             r.firstFrame = since(start);
             break;
@@ -403,6 +408,17 @@ int main(int argc, char** argv) {
                         seconds * 5, r.played ? "" : " (no editor window to click \"Play\" in)");
     }
     if (!haveClip) std::printf("no 1080p clip (ffmpeg missing or failed): the video case is not run\n");
+    // What the editor's window costs by itself: the loop draws it and the
+    // output in every pass, on the same processor cores.
+    for (const Case& c : cases) {
+        if (c.play) continue;
+        const Result r = run(home, home / c.file, seconds, false, true);
+        if (r.fps > 0)
+            std::printf("editor window alone, %-19s %.1f fps, %.1f ms CPU per frame\n", c.name, r.fps,
+                        r.cpuPerSecond / r.fps * 1e3);
+        else
+            std::printf("editor window alone, %-19s not measured\n", c.name);
+    }
     const long bareKb = bare(argv[0]);
     if (bareKb > 0)
         std::printf("memory floor: the two windows and one 1920x1080 texture alone, %.1f MB resident\n",
