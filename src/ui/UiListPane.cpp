@@ -76,9 +76,6 @@ void UiListPane::setVisible(bool visible_) {
 }
 
 void UiListPane::update(ofEventArgs&) {
-    // While hidden the buttons still see the clicks go by, so that none of
-    // them fires later, when the pane is shown again.
-    for (int i = 0; i < buttons->getNumItems(); ++i) buttons->get(i)->update(visible);
     buttons->update();
     // A handler may rebuild the list (a refresh), so walk a copy.
     const std::vector<ofxDatGuiToggle*> current = toggles;

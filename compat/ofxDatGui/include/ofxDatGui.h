@@ -23,7 +23,8 @@
 // after all of them, in stacking order. setAutoDraw(false) stops both; the
 // owner then calls update() and draw() itself (calling them as well as the
 // listeners is harmless: each press is handled once). A hidden panel neither
-// takes the mouse nor draws.
+// takes the mouse nor draws, and what it did not take stays lost when it is
+// shown again.
 //
 // The panel owns its widgets; the pointers the add functions return stay
 // valid for the panel's life.

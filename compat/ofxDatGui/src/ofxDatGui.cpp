@@ -152,7 +152,12 @@ int ofxDatGui::getHeight() const {
 }
 
 void ofxDatGui::update() {
-    if (!visible_) return;
+    if (!visible_) {
+        // The widgets still see the input go by, taking none of it, so that
+        // a click made while the panel is hidden does not fire once it shows.
+        for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->update(false);
+        return;
+    }
     place();
     for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->update(true);
     place();  // an opened or closed dropdown moves the rows below it

@@ -321,6 +321,13 @@ TEST(KitPanel, WidgetsStackWithTheMarginAndReportToThePanelUntilGivenTheirOwnHan
     kittest::click(15, 25);
     panel.update();
     EXPECT_EQ(heard.size(), 2u);
+    // Once shown again the click made while hidden stays lost.
+    panel.setVisible(true);
+    panel.update();
+    EXPECT_EQ(heard.size(), 2u);
+    kittest::click(15, 25);
+    panel.update();
+    EXPECT_EQ(heard.size(), 3u);
 }
 
 TEST(KitPanel, PanelsUpdateBeforeTheApplicationsListeners) {
