@@ -3,6 +3,7 @@
 
 #include "GlTestSupport.h"
 #include "LogCapture.h"
+#include "ShapeFixtures.h"
 #include "mapping/MpMapping.h"
 #include "mapping/MpMediaPool.h"
 #include "mapping/MpSource.h"
@@ -49,20 +50,7 @@ protected:
     // A quad shape showing `source` through input rect (0, 0, w, h).
     MpShape* addQuad(std::shared_ptr<MpSource> source, float w, float h, std::vector<glm::vec2> corners,
                      int flip = 0) {
-        auto* shape = new MpShape();
-        shape->type = "quad";
-        shape->id = "quad-" + std::to_string(mapping.shapes.size());
-        shape->source = std::move(source);
-        shape->flipType = flip;
-        auto rect = std::make_shared<MpRect>();
-        rect->setRect(0, 0, w, h);
-        auto quad = std::make_shared<MpQuad>();
-        quad->setVertices(corners);
-        shape->setInput(rect);
-        shape->setOutput(quad);
-        shape->updateHomography();
-        mapping.addShape(shape);
-        return shape;
+        return addQuadShape(mapping, std::move(source), {0, 0, w, h}, corners, flip);
     }
 
     MpShape* addTriangle(std::shared_ptr<MpSource> source, std::vector<glm::vec2> in, std::vector<glm::vec2> out,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ShapeFixtures.h"
 #include "ofGraphics.h"
 #include "ofUtils.h"
 
@@ -105,19 +106,8 @@ MpDisplay* OutputWindowTest::addDisplay(int x, int y, int width, int height, int
 
 MpShape* OutputWindowTest::addQuad(const std::shared_ptr<MpSource>& source, float w, float h, glm::vec2 corner,
                                    glm::vec2 size) {
-    auto* shape = new MpShape();
-    shape->type = "quad";
-    shape->id = "quad-" + std::to_string(mapping.shapes.size());
-    shape->source = source;
-    auto rect = std::make_shared<MpRect>();
-    rect->setRect(0, 0, w, h);
-    auto quad = std::make_shared<MpQuad>();
-    quad->setVertices({corner, corner + glm::vec2(size.x, 0), corner + size, corner + glm::vec2(0, size.y)});
-    shape->setInput(rect);
-    shape->setOutput(quad);
-    shape->updateHomography();
-    mapping.addShape(shape);
-    return shape;
+    return addQuadShape(mapping, source, {0, 0, w, h},
+                        {corner, corner + glm::vec2(size.x, 0), corner + size, corner + glm::vec2(0, size.y)});
 }
 
 std::shared_ptr<MpSource> OutputWindowTest::addImage(const std::string& path) {

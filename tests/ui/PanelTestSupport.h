@@ -10,6 +10,7 @@
 
 #include "GlTestSupport.h"
 #include "LogCapture.h"
+#include "ShapeFixtures.h"
 #include "mapping/MpMapping.h"
 #include "mapping/MpMediaPool.h"
 #include "mapping/MpSource.h"
@@ -79,19 +80,8 @@ protected:
     // placed on the output corners.
     MpShape* addQuad(std::shared_ptr<MpSource> source, glm::vec4 input, std::vector<glm::vec2> corners,
                      const std::string& label = "") {
-        auto* shape = new MpShape();
-        shape->type = "quad";
-        shape->id = "quad-" + std::to_string(mapping.shapes.size());
+        MpShape* shape = addQuadShape(mapping, std::move(source), input, corners);
         shape->label = label;
-        shape->source = std::move(source);
-        auto rect = std::make_shared<MpRect>();
-        rect->setRect(input.x, input.y, input.z, input.w);
-        auto quad = std::make_shared<MpQuad>();
-        quad->setVertices(corners);
-        shape->setInput(rect);
-        shape->setOutput(quad);
-        shape->updateHomography();
-        mapping.addShape(shape);
         return shape;
     }
     MpShape* addTriangle(const std::string& label = "") {

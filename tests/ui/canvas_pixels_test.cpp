@@ -4,6 +4,7 @@
 
 #include "GlTestSupport.h"
 #include "LogCapture.h"
+#include "ShapeFixtures.h"
 #include "mapping/MpDisplay.h"
 #include "mapping/MpMapping.h"
 #include "mapping/MpMediaPool.h"
@@ -80,18 +81,7 @@ protected:
     // its whole picture on the given corners, with the pool loaded.
     MpShape* addPictureShape(const std::vector<glm::vec2>& corners) {
         sources.add(new MpSourceImage("quadrants", std::string(ZB_TEST_DATA_DIR) + "/quadrants64.png"));
-        auto* shape = new MpShape();
-        shape->type = "quad";
-        shape->id = "shape";
-        shape->source = sources.sources.back();
-        auto rect = std::make_shared<MpRect>();
-        rect->setRect(0, 0, 64, 64);
-        auto quad = std::make_shared<MpQuad>();
-        quad->setVertices(corners);
-        shape->setInput(rect);
-        shape->setOutput(quad);
-        shape->updateHomography();
-        mapping.addShape(shape);
+        MpShape* shape = addQuadShape(mapping, sources.sources.back(), {0, 0, 64, 64}, corners);
         pool = std::make_unique<MpMediaPool>(&mapping);
         pool->reload();
         return shape;

@@ -9,6 +9,7 @@
 
 #include "GlTestSupport.h"
 #include "LogCapture.h"
+#include "ShapeFixtures.h"
 #include "TestClips.h"
 #include "mapping/MpMapping.h"
 #include "mapping/MpMediaPool.h"
@@ -52,19 +53,8 @@ protected:
     // A quad showing the whole picture of `source` on the window rectangle
     // (x0, y0)-(x1, y1).
     MpShape* addQuad(std::shared_ptr<MpSource> source, float x0, float y0, float x1, float y1) {
-        auto* shape = new MpShape();
-        shape->type = "quad";
-        shape->id = "quad-" + std::to_string(mapping.shapes.size());
-        shape->source = std::move(source);
-        auto rect = std::make_shared<MpRect>();
-        rect->setRect(0, 0, testclips::kWidth, testclips::kHeight);
-        auto quad = std::make_shared<MpQuad>();
-        quad->setVertices({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
-        shape->setInput(rect);
-        shape->setOutput(quad);
-        shape->updateHomography();
-        mapping.addShape(shape);
-        return shape;
+        return addQuadShape(mapping, std::move(source), {0, 0, testclips::kWidth, testclips::kHeight},
+                            {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
     }
 
     MpMediaPool& loadedPool() {
