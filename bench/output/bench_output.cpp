@@ -370,7 +370,7 @@ int main(int argc, char** argv) {
     {
         std::istringstream list(argc > 4 ? argv[4] : "1,16,128");
         for (std::string item; std::getline(list, item, ',');)
-            if (std::atoi(item.c_str()) > 0) counts.push_back(std::atoi(item.c_str()));
+            if (const int count = std::atoi(item.c_str()); count > 0) counts.push_back(count);
     }
     if (!std::getenv("DISPLAY")) {
         std::puts("bench_output: needs an X server (DISPLAY); nothing measured");

@@ -9,7 +9,6 @@
 #include "mapping/MpMesh.h"
 #include "mapping/MpShape.h"
 #include "ofGraphics.h"
-#include "ofMesh.h"
 
 // UiShape -------------------------------------------------------------------
 
@@ -36,17 +35,20 @@ namespace {
 // A filled circle as the triangles of the fan that ofDrawCircle draws, so
 // that many circles go to the driver in one draw.
 void addCircle(ofMesh& mesh, glm::vec2 centre, float radius, int segments, const ofFloatColor& color) {
-    std::vector<glm::vec3> rim;
-    rim.reserve(static_cast<size_t>(segments));
-    for (int i = 0; i < segments; ++i) {
+    const auto rim = [&](int i) {
         const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(segments);
-        rim.emplace_back(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a), 0);
-    }
-    for (size_t i = 1; i + 1 < rim.size(); ++i)
-        for (const glm::vec3& v : {rim[0], rim[i], rim[i + 1]}) {
+        return glm::vec3(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a), 0);
+    };
+    const glm::vec3 first = rim(0);
+    glm::vec3 previous = rim(1);
+    for (int i = 2; i < segments; ++i) {
+        const glm::vec3 next = rim(i);
+        for (const glm::vec3& v : {first, previous, next}) {
             mesh.addVertex(v);
             mesh.addColor(color);
         }
+        previous = next;
+    }
 }
 
 // A straight line `width` canvas units wide with square-cut ends, as two
@@ -74,23 +76,23 @@ void UiShape::draw(float zoom) {
     static const ofFloatColor kHandleColors[4] = {ofColor(255, 0, 0, 255), ofColor(0, 0, 255, 255),
                                                   ofColor(255, 255, 0, 255), ofColor(0, 255, 0, 255)};
     const int segments = ofGetStyle().circleResolution;
-    ofMesh handles;
-    handles.setMode(OF_PRIMITIVE_TRIANGLES);
+    handleMesh.clear();
+    handleMesh.setMode(OF_PRIMITIVE_TRIANGLES);
     for (size_t i = 0; i < points.size(); ++i)
-        addCircle(handles, points[i]->position, UiPoint::radius(zoom), segments, kHandleColors[i % 4]);
-    ofMesh outline;
-    outline.setMode(OF_PRIMITIVE_TRIANGLES);
+        addCircle(handleMesh, points[i]->position, UiPoint::radius(zoom), segments, kHandleColors[i % 4]);
+    outlineMesh.clear();
+    outlineMesh.setMode(OF_PRIMITIVE_TRIANGLES);
     const float lineWidth = 2.0f;
     for (size_t i = 0; i < points.size(); ++i)
-        addLine(outline, points[i]->position, points[(i + 1) % points.size()]->position, lineWidth / zoom);
+        addLine(outlineMesh, points[i]->position, points[(i + 1) % points.size()]->position, lineWidth / zoom);
 
     ofPushStyle();
-    handles.draw();
+    handleMesh.draw();
     if (selected)
         ofSetColor(0, 128, 255, 255);
     else
         ofSetColor(255, 255, 255, 255);
-    outline.draw();
+    outlineMesh.draw();
     if (selected) {
         ofSetLineWidth(lineWidth);
         ofNoFill();

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "ofMesh.h"
 #include "ui/UiElement.h"
 
 class MpMesh;
@@ -72,6 +73,10 @@ protected:
 
 private:
     void moveAllTo(const std::vector<glm::vec3>& corners, glm::vec2 delta);
+
+    // Filled anew in every draw; kept so that their storage is reused.
+    ofMesh handleMesh;
+    ofMesh outlineMesh;
 };
 
 class UiQuad : public UiShape {
