@@ -1,24 +1,32 @@
 // SpoutShm: the frame transport under SpoutReceiver and SpoutSender — live RGBA
-// frames passed between processes of one user through POSIX shared memory.
+// frames passed between processes of one user through shared memory (files
+// in a memory file system, mapped by both sides).
 // No OpenGL here: this part is usable (and tested) without a context.
 //
 // Provides:
 //   listSenders, findActiveSender        the live senders, oldest first / the newest
 //   Sender                               owns one sender: its segment and registry entry
 //   Reader                               reads the frames of one sender by name
-//   segmentObjectName, registryObjectName, setWarningHandler
+//   sharedFolder, segmentPath, registryPath, setWarningHandler
 // Leaves out: senders of other users, pixel formats other than RGBA8, GPU
 // sharing (every frame is copied through memory), a frame rate handshake.
 //
-// How it is laid out. Two kinds of shared-memory objects, both mode 0600 and
-// owned by the user, so other users neither see nor touch them:
-//   - one registry per user, "/zb-spout-v1.<uid>.senders": a fixed table of
-//     slots, each holding the 48-bit hash of a live sender's name (0 = free)
-//     with a 16-bit tag against reuse races. All-zero memory is a valid empty
-//     registry, so whoever comes first just sizes it; nobody initialises it.
-//   - one segment per sender, "/zb-spout-v1.<uid>.<12 hex digits of the hash>":
-//     a header (name, size, frame counter) and three pixel buffers, each RGBA8,
-//     top row first. The object name never contains the sender name itself,
+// Where it lives. One folder per user, which nobody else can enter, so no
+// other user can take one of our names first and block a sender:
+// "$XDG_RUNTIME_DIR/zb-spout-v1", or "/dev/shm/zb-spout-v1.<uid>" when that
+// variable is unset (both in memory, not on disk). Whoever comes first makes
+// it, mode 0700; a folder that is a link, or is not ours and 0700, is refused
+// with a warning that says so (in /dev/shm another user can take that one
+// name; setting XDG_RUNTIME_DIR is the way out). Everyone who shares frames
+// must see the same XDG_RUNTIME_DIR, as the programs of one login session do.
+// In it, two kinds of objects, both mode 0600 and owned by the user:
+//   - the registry, "senders": a fixed table of slots, each holding the 48-bit
+//     hash of a live sender's name (0 = free) with a 16-bit tag against reuse
+//     races. All-zero memory is a valid empty registry, so whoever comes first
+//     just sizes it; nobody initialises it.
+//   - one segment per sender, named by 12 hex digits of the hash: a header
+//     (name, size, frame counter) and three pixel buffers, each RGBA8, top
+//     row first. The object name never contains the sender name itself,
 //     so any text is a valid name and nobody can point us at a path.
 // The sender holds an exclusive open-file-description lock on its segment for
 // as long as it lives. The kernel drops that lock when the process dies,
@@ -28,15 +36,21 @@
 //
 // Frames: the sender writes frame n into buffer n % 3 under that buffer's
 // sequence number (odd while writing) and then publishes n as the latest. A
-// reader takes the latest buffer and checks its sequence number before and
-// after the copy; a copy that overlapped a write is thrown away and retried,
-// so a reader never hands on a torn frame. Three buffers mean the writer must
+// reader copies the latest buffer into memory of its own and checks its
+// sequence number before and after the copy; a copy that overlapped a write
+// is thrown away and retried, so a reader never hands on a torn frame. Three buffers mean the writer must
 // overtake a reader by two whole frames before it touches what is being read.
 //
-// Segments only grow (a larger frame size enlarges the object), so a mapping
-// that a reader holds never loses its pages under it. A segment whose header
-// does not fit its size, whose frame sizes overflow or exceed its buffers, or
-// whose name does not match is refused with a warning and never read past.
+// Senders only grow their segments (a larger frame size enlarges the object).
+// A segment whose header does not fit its size, whose frame sizes overflow or
+// exceed its buffers, or whose name does not match is refused with a warning
+// and never read past. One that shrinks while read (a faulty program of the
+// same user) would take pages from under the reader's mapping: the reader
+// checks the object's size before every frame, and every access it makes to
+// the mapping is guarded, so a shrink that lands mid-copy refuses the sender
+// instead of killing the process with SIGBUS. For this, the first Reader or
+// listing installs a process-wide SIGBUS handler; faults elsewhere go on to
+// the handler that was there before (or the default action).
 //
 // Threads: Sender and Reader objects are not thread-safe; use each from one
 // thread at a time. Different objects may be used from different threads.
@@ -59,9 +73,11 @@ constexpr std::size_t kMaxNameBytes = 255;  // a name and its NUL fit 256 chars
 constexpr int kMaxSenders = 64;             // slots in a user's registry
 constexpr uint32_t kMaxDimension = 16384;   // width and height, each
 
-// Shared-memory object names (for shm_open) derived from a sender name.
-std::string segmentObjectName(std::string_view senderName);
-std::string registryObjectName();
+// Where the objects live: the folder (from XDG_RUNTIME_DIR as it is now), the
+// segment of a sender name, the registry.
+std::string sharedFolder();
+std::string segmentPath(std::string_view senderName);
+std::string registryPath();
 
 // Where refusals and failures are reported (a refused segment, a registry that
 // is not ours, a sender that could not be created). The default writes
@@ -111,7 +127,8 @@ private:
     bool grow(uint64_t bufferBytes);
 
     std::string name_;
-    std::string object_;
+    std::string object_;  // the segment's name in its folder
+    int folder_ = -1;     // the folder it was made in, open
     int fd_ = -1;
     void* map_ = nullptr;
     std::size_t mapBytes_ = 0;
@@ -122,7 +139,7 @@ private:
 };
 
 struct FrameView {
-    const uint8_t* pixels;  // width*height*4 bytes, top row first
+    const uint8_t* pixels;  // width*height*4 bytes, top row first; the reader's own copy
     uint32_t width;
     uint32_t height;
     uint64_t frame;   // 1 for the first frame a sender sent
@@ -137,7 +154,7 @@ public:
         NoFrame,  // the sender has not sent a frame at its current size yet
         Torn,     // every attempt overlapped a write; try again later
         Gone,     // the sender has stopped or died
-        Refused,  // the segment lies about its frames
+        Refused,  // the segment lies about its frames, or shrank: this reader is done
     };
 
     // Null when no live sender has that name (silently) or its segment is
@@ -149,25 +166,29 @@ public:
 
     const std::string& name() const { return name_; }
     bool senderAlive() const;
-    // The size the sender announced last.
-    void senderSize(uint32_t& width, uint32_t& height) const;
+    // The size the sender announced last; false (with a warning) once the
+    // segment shrank, as read() then says too.
+    bool senderSize(uint32_t& width, uint32_t& height) const;
     // The number of the latest published frame; 0 before the first.
     uint64_t latestFrame() const;
 
-    // Hands the latest frame to consume, which must copy what it needs: the
-    // pixels may change under it. consume may be called more than once (a torn
-    // attempt is retried); only when read returns Ok was its last call given a
-    // complete frame.
+    // Copies the latest complete frame out of the segment and hands the copy
+    // to consume, once, when read returns Ok. The pixels stay valid until the
+    // next read.
     Status read(const std::function<void(const FrameView&)>& consume);
 
 private:
     Reader() = default;
     bool remap(std::size_t bytes);
+    Status refuse(const std::string& why) const;
+    Status shrunk() const;
 
     std::string name_;
     int fd_ = -1;
     const void* map_ = nullptr;
     std::size_t mapBytes_ = 0;
+    mutable bool refused_ = false;
+    std::vector<uint8_t> pixels_;
 };
 
 // The shared layouts, for the implementation and for tests that forge objects.

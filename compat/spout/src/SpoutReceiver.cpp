@@ -87,10 +87,10 @@ bool SpoutReceiver::open(char* name, unsigned int& width, unsigned int& height, 
         wanted = active;
     }
     reader_ = spoutshm::Reader::open(wanted);
+    uint32_t w = 0, h = 0;
+    if (reader_ && !reader_->senderSize(w, h)) reader_.reset();
     if (!reader_) return false;
     if (!active.empty()) writeName(name, active);
-    uint32_t w = 0, h = 0;
-    reader_->senderSize(w, h);
     width = w;
     height = h;
     return true;
@@ -113,12 +113,11 @@ bool SpoutReceiver::ReceiveTexture(char* name, unsigned int& width, unsigned int
     else if (reader_ && wanted != reader_->name()) ReleaseReceiver();  // the caller switched senders
     if (!reader_) return open(name, width, height, false);
 
-    if (!reader_->senderAlive()) {
+    uint32_t senderWidth = 0, senderHeight = 0;
+    if (!reader_->senderAlive() || !reader_->senderSize(senderWidth, senderHeight)) {
         ReleaseReceiver();
         return false;
     }
-    uint32_t senderWidth = 0, senderHeight = 0;
-    reader_->senderSize(senderWidth, senderHeight);
     if (senderWidth != width || senderHeight != height) {
         width = senderWidth;
         height = senderHeight;
@@ -151,9 +150,8 @@ bool SpoutReceiver::ReceiveTexture(char* name, unsigned int& width, unsigned int
             staging_.resize(row * f.height);
             for (uint32_t y = 0; y < f.height; ++y)
                 std::memcpy(&staging_[row * y], f.pixels + row * (f.height - 1 - y), row);
+            upload(target, reinterpret_cast<const uint8_t*>(staging_.data()), f.width, f.height);
         });
-        if (status == spoutshm::Reader::Status::Ok && sized && bInvert)
-            upload(target, reinterpret_cast<const uint8_t*>(staging_.data()), width, height);
     }
     switch (status) {
         case spoutshm::Reader::Status::Ok:

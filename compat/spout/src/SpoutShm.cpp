@@ -1,6 +1,7 @@
 #include "SpoutShm.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -14,6 +15,8 @@
 #include <mutex>
 #include <thread>
 
+#include "FaultGuard.h"
+
 namespace spoutshm {
 
 using layout::FrameSlot;
@@ -26,7 +29,7 @@ using layout::SegmentHeader;
 
 namespace {
 
-constexpr const char* kPrefix = "/zb-spout-v1.";
+constexpr const char* kRegistryEntry = "senders";
 constexpr int kReadAttempts = 8;
 
 // ---- messages -------------------------------------------------------------
@@ -139,12 +142,69 @@ bool lockedByOther(int fd) {
     return fl.l_type != F_UNLCK;
 }
 
-// True while `name` still refers to the object open as fd (nobody unlinked
+// ---- the folder ------------------------------------------------------------
+
+enum class Found { Ok, Missing, Incomplete, Refused };
+
+// The user's shared folder, open, so that every name below it is looked up in
+// the folder that was checked even if somebody renames paths meanwhile. Only
+// a folder that nobody else can enter keeps its names ours: in /dev/shm itself
+// anyone could take a name first and so block a sender for good.
+// create: make it (mode 0700) when it does not exist yet.
+Found openFolder(bool create, Fd& out, std::string& why) {
+    const std::string path = sharedFolder();
+    bool made = false;
+    if (create) {
+        made = mkdir(path.c_str(), 0700) == 0;
+        if (!made && errno != EEXIST) {
+            why = "cannot make the folder of shared frames " + path + ": " + std::strerror(errno);
+            return Found::Refused;
+        }
+    }
+    Fd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
+        if (errno == ENOENT) return Found::Missing;
+        struct stat st {};
+        if (errno == ELOOP || errno == ENOTDIR)
+            why = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? "it is a symbolic link"
+                                                                       : "it is not a folder";
+        else
+            why = std::strerror(errno);
+    } else {
+        if (made) fchmod(fd.get(), 0700);  // the umask may only have narrowed it; make it exact
+        struct stat st {};
+        if (fstat(fd.get(), &st) != 0) {
+            why = sysError("fstat");
+        } else if (st.st_uid != geteuid()) {
+            why = "it is owned by user " + std::to_string(st.st_uid) + ", not by us";
+        } else if ((st.st_mode & 07777) != 0700) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+            why = std::string("its mode is ") + mode + ", not 0700";
+        } else {
+            out = std::move(fd);
+            return Found::Ok;
+        }
+    }
+    why = "refusing the folder of shared frames " + path + ": " + why +
+          " (remove it, or set XDG_RUNTIME_DIR to a folder of your own)";
+    return Found::Refused;
+}
+
+Fd openEntry(int folder, const std::string& entry, int flags, mode_t mode = 0) {
+    return Fd(openat(folder, entry.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+}
+
+std::string shownPath(const std::string& entry) {
+    return sharedFolder() + "/" + entry;
+}
+
+// True while `entry` still refers to the object open as fd (nobody unlinked
 // and re-created it in between).
-bool sameObject(const std::string& name, int fd) {
+bool sameObject(int folder, const std::string& entry, int fd) {
     struct stat a {}, b {};
     if (fstat(fd, &a) != 0) return false;
-    Fd other(shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0));
+    Fd other = openEntry(folder, entry, O_RDONLY);
     if (!other || fstat(other.get(), &b) != 0) return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -159,10 +219,10 @@ std::string nameProblem(std::string_view name) {
     return {};
 }
 
-std::string objectForHash(uint64_t hash) {
+std::string entryForHash(uint64_t hash) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "%012llx", static_cast<unsigned long long>(hash & kHashMask));
-    return kPrefix + std::to_string(geteuid()) + "." + hex;
+    return hex;
 }
 
 // bufferBytes for a frame size, rounded to whole pages.
@@ -182,39 +242,44 @@ bool segmentBytes(uint64_t bufferBytes, uint64_t& total) {
 
 class RegistryMap {
 public:
+    // Opens (making them if need be) the user's shared folder and its registry.
     RegistryMap() {
-        const std::string name = registryObjectName();
-        Fd fd(shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        std::string why;
+        if (openFolder(true, folder_, why) != Found::Ok) {
+            refuse(why);
+            return;
+        }
+        const std::string name = shownPath(kRegistryEntry);
+        Fd fd = openEntry(folder_.get(), kRegistryEntry, O_RDWR | O_CREAT | O_EXCL, 0600);
         if (fd)
             fchmod(fd.get(), 0600);  // the umask may only have narrowed it; make it exact
         else if (errno == EEXIST)
-            fd = Fd(shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0));
+            fd = openEntry(folder_.get(), kRegistryEntry, O_RDWR);
         if (!fd) {
-            warn("cannot open the sender registry " + name + ": " + std::strerror(errno));
+            refuse("cannot open the sender registry " + name + ": " + std::strerror(errno));
             return;
         }
         struct stat st {};
-        std::string why;
         if (!trustworthy(fd.get(), st, why)) {
-            warn("refusing the sender registry " + name + ": " + why);
+            refuse("refusing the sender registry " + name + ": " + why);
             return;
         }
         // Zero bytes are an empty registry, so sizing it is all the set-up it
         // needs, and sizing it twice is harmless.
         if (st.st_size < off_t(sizeof(Registry)) && ftruncate(fd.get(), sizeof(Registry)) != 0) {
-            warn("cannot size the sender registry " + name + ": " + std::strerror(errno));
+            refuse("cannot size the sender registry " + name + ": " + std::strerror(errno));
             return;
         }
         void* map = mmap(nullptr, sizeof(Registry), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
         if (map == MAP_FAILED) {
-            warn("cannot map the sender registry " + name + ": " + std::strerror(errno));
+            refuse("cannot map the sender registry " + name + ": " + std::strerror(errno));
             return;
         }
         auto* reg = static_cast<Registry*>(map);
         uint32_t magic = 0;
         reg->magic.compare_exchange_strong(magic, layout::kRegistryMagic);
         if (magic != 0 && magic != layout::kRegistryMagic) {
-            warn("refusing the sender registry " + name + ": it has an unknown layout");
+            refuse("refusing the sender registry " + name + ": it has an unknown layout");
             munmap(map, sizeof(Registry));
             return;
         }
@@ -227,6 +292,10 @@ public:
     RegistryMap& operator=(const RegistryMap&) = delete;
 
     Registry* get() const { return reg_; }
+    // The folder the registry is in, open while the registry is usable.
+    int folder() const { return folder_.get(); }
+    // Why the registry is not usable (also passed to the warning handler).
+    const std::string& problem() const { return problem_; }
 
     // Strictly increasing across processes, and still later than older senders
     // if the registry was removed and made again: the monotonic clock.
@@ -240,6 +309,13 @@ public:
     }
 
 private:
+    void refuse(const std::string& message) {
+        problem_ = message;
+        warn(message);
+    }
+
+    Fd folder_;
+    std::string problem_;
     Registry* reg_ = nullptr;
 };
 
@@ -249,8 +325,6 @@ void freeSlot(Registry* reg, int index, uint64_t word) {
 }
 
 // ---- segments -------------------------------------------------------------
-
-enum class Found { Ok, Missing, Incomplete, Refused };
 
 // An open, trusted, mapped segment whose header has been checked against the
 // object's size. The header is mapped read-only: readers never write.
@@ -310,38 +384,63 @@ struct Segment {
     }
 };
 
-Found checkHeader(Segment& seg, std::string& why) {
+// What a segment's header says, read in one guarded pass: the checks and the
+// copies made from it never touch the mapping again.
+struct HeaderCopy {
+    uint32_t magic = 0, version = 0, headerBytes = 0, bufferCount = 0, nameLength = 0;
+    int32_t pid = 0;
+    uint64_t order = 0, size = 0, bufferBytes = 0;
+    char name[kMaxNameBytes + 1] = {};
+};
+
+// False when the object lost the header's pages under us.
+bool copyHeader(const Segment& seg, HeaderCopy& c) {
     const SegmentHeader* h = seg.header();
-    const uint32_t magic = h->magic.load(std::memory_order_acquire);
-    if (magic == 0) return Found::Incomplete;
-    if (magic != layout::kSegmentMagic || h->version != layout::kVersion) {
+    return detail::guarded(seg.map, seg.mapBytes, [&] {
+        c.magic = h->magic.load(std::memory_order_acquire);
+        c.version = h->version;
+        c.headerBytes = h->headerBytes;
+        c.bufferCount = h->bufferCount;
+        c.nameLength = h->nameLength;
+        c.pid = h->pid;
+        c.order = h->order;
+        std::memcpy(c.name, h->name, sizeof c.name);
+        // The announced size first: the sender stores it after growing the
+        // buffers, so a new size is never seen with the old buffer size.
+        c.size = h->size.load(std::memory_order_acquire);
+        c.bufferBytes = h->bufferBytes.load(std::memory_order_acquire);
+    });
+}
+
+Found checkHeader(Segment& seg, HeaderCopy& h, std::string& why) {
+    if (!copyHeader(seg, h)) {
+        why = "it shrank below its header while being read";
+        return Found::Refused;
+    }
+    if (h.magic == 0) return Found::Incomplete;
+    if (h.magic != layout::kSegmentMagic || h.version != layout::kVersion) {
         why = "unknown layout";
         return Found::Refused;
     }
-    if (h->headerBytes != kHeaderBytes || h->bufferCount != kBufferCount) {
+    if (h.headerBytes != kHeaderBytes || h.bufferCount != kBufferCount) {
         why = "its header does not describe this layout";
         return Found::Refused;
     }
-    if (h->nameLength > kMaxNameBytes || h->name[h->nameLength] != '\0' ||
-        std::strlen(h->name) != h->nameLength) {
+    if (h.nameLength > kMaxNameBytes || h.name[h.nameLength] != '\0' || std::strlen(h.name) != h.nameLength) {
         why = "its name is malformed";
         return Found::Refused;
     }
-    // The announced size first: the sender stores it after growing the buffers,
-    // so a new size is never seen with the old buffer size.
-    const uint64_t size = h->size.load(std::memory_order_acquire);
-    const uint64_t bufferBytes = h->bufferBytes.load(std::memory_order_acquire);
-    const uint32_t width = uint32_t(size >> 32), height = uint32_t(size);
+    const uint32_t width = uint32_t(h.size >> 32), height = uint32_t(h.size);
     uint64_t total = 0;
     if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension) {
         why = "its size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range";
         return Found::Refused;
     }
-    if (uint64_t(width) * height * 4 > bufferBytes) {
+    if (uint64_t(width) * height * 4 > h.bufferBytes) {
         why = "its size " + std::to_string(width) + "x" + std::to_string(height) + " exceeds its buffers";
         return Found::Refused;
     }
-    if (!segmentBytes(bufferBytes, total)) {
+    if (!segmentBytes(h.bufferBytes, total)) {
         why = "its buffer size overflows";
         return Found::Refused;
     }
@@ -349,35 +448,36 @@ Found checkHeader(Segment& seg, std::string& why) {
     return Found::Ok;
 }
 
-// Opens and checks the segment of one object name. seg.fd stays open on every
-// result but Missing, so that the caller can still ask whether it is locked.
-Found openSegment(const std::string& object, Segment& seg, std::string& why) {
-    seg.fd = Fd(shm_open(object.c_str(), O_RDONLY | O_CLOEXEC, 0));
+// Opens and checks the segment under one entry of the folder. seg.fd stays
+// open on every result but Missing, so that the caller can still ask whether
+// it is locked.
+Found openSegment(int folder, const std::string& entry, Segment& seg, HeaderCopy& header, std::string& why) {
+    seg.fd = openEntry(folder, entry, O_RDONLY);
     if (!seg.fd) {
         if (errno == ENOENT) return Found::Missing;
-        why = sysError("shm_open");
+        why = sysError("open");
         return Found::Refused;
     }
     struct stat st {};
     if (!trustworthy(seg.fd.get(), st, why)) return Found::Refused;
     if (!seg.mapAll(why)) return Found::Refused;
-    return checkHeader(seg, why);
+    return checkHeader(seg, header, why);
 }
 
 enum class Removal { Removed, Alive, Missing, NotOurs };
 
-// Removes the segment under `object` if no live sender holds it. Whoever
+// Removes the segment under `entry` if no live sender holds it. Whoever
 // unlinks must hold the lock, so two removers (or a remover and a sender
 // starting under the same name) cannot unlink each other's objects.
-Removal removeIfDead(const std::string& object) {
-    Fd fd(shm_open(object.c_str(), O_RDWR | O_CLOEXEC, 0));
+Removal removeIfDead(int folder, const std::string& entry) {
+    Fd fd = openEntry(folder, entry, O_RDWR);
     if (!fd) return errno == ENOENT ? Removal::Missing : Removal::NotOurs;
     struct stat st {};
     std::string why;
     if (!trustworthy(fd.get(), st, why)) return Removal::NotOurs;
     if (!lockExclusive(fd.get())) return Removal::Alive;
-    if (!sameObject(object, fd.get())) return Removal::Missing;
-    shm_unlink(object.c_str());
+    if (!sameObject(folder, entry, fd.get())) return Removal::Missing;
+    unlinkat(folder, entry.c_str(), 0);
     return Removal::Removed;
 }
 
@@ -395,9 +495,22 @@ uint64_t layout::nameHash(std::string_view name) {
     return h == 0 ? 1 : h;
 }
 
-std::string segmentObjectName(std::string_view senderName) { return objectForHash(layout::nameHash(senderName)); }
+std::string sharedFolder() {
+    // Relative values are to be ignored, as for every XDG variable.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') return std::string(runtime) + "/zb-spout-v1";
+    // /dev/shm is memory, as the runtime folder is; only this name in it can
+    // be taken by others, and then it is refused with a message saying so.
+    return "/dev/shm/zb-spout-v1." + std::to_string(geteuid());
+}
 
-std::string registryObjectName() { return kPrefix + std::to_string(geteuid()) + ".senders"; }
+std::string segmentPath(std::string_view senderName) {
+    return shownPath(entryForHash(layout::nameHash(senderName)));
+}
+
+std::string registryPath() {
+    return shownPath(kRegistryEntry);
+}
 
 void setWarningHandler(std::function<void(const std::string&)> handler) {
     WarningSink& s = sink();
@@ -424,10 +537,11 @@ std::vector<SenderInfo> listSenders() {
             freeSlot(reg, i, word);
             continue;
         }
-        const std::string object = objectForHash(hash);
+        const std::string entry = entryForHash(hash);
         Segment seg;
+        HeaderCopy h;
         std::string why;
-        const Found found = openSegment(object, seg, why);
+        const Found found = openSegment(registry.folder(), entry, seg, h, why);
         if (found == Found::Missing) {
             freeSlot(reg, i, word);
             continue;
@@ -437,21 +551,19 @@ std::vector<SenderInfo> listSenders() {
             // while the segment is being removed.
             freeSlot(reg, i, word);
             seg.close();
-            removeIfDead(object);
+            removeIfDead(registry.folder(), entry);
             continue;
         }
         if (found != Found::Ok) {
-            if (found == Found::Refused) warn("refusing shared frames " + object + ": " + why);
+            if (found == Found::Refused) warn("refusing shared frames " + shownPath(entry) + ": " + why);
             continue;
         }
-        const SegmentHeader* h = seg.header();
-        if (layout::nameHash(h->name) != hash) {
-            warn("refusing shared frames " + object + ": its name does not belong there");
+        if (layout::nameHash(h.name) != hash) {
+            warn("refusing shared frames " + shownPath(entry) + ": its name does not belong there");
             continue;
         }
         seen.push_back(hash);
-        const uint64_t size = h->size.load(std::memory_order_acquire);
-        out.push_back({h->name, h->order, uint32_t(size >> 32), uint32_t(size), h->pid});
+        out.push_back({h.name, h.order, uint32_t(h.size >> 32), uint32_t(h.size), h.pid});
     }
     std::sort(out.begin(), out.end(), [](const SenderInfo& a, const SenderInfo& b) { return a.order < b.order; });
     return out;
@@ -479,14 +591,21 @@ std::unique_ptr<Sender> Sender::create(std::string_view name, uint32_t width, ui
     }
     RegistryMap registry;
     if (!registry.get()) {
-        fail(why, "sender " + quoted(name) + ": no usable sender registry");
+        fail(why, "sender " + quoted(name) + ": " + registry.problem());
         return nullptr;
     }
     listSenders();  // sweeps dead senders, which may free our name or a slot
 
     std::unique_ptr<Sender> s(new Sender);
     s->name_ = std::string(name);
-    s->object_ = segmentObjectName(name);
+    s->object_ = entryForHash(layout::nameHash(name));
+    s->folder_ =
+        fcntl(registry.folder(), F_DUPFD_CLOEXEC, 0);  // to remove the segment from where it was made
+    if (s->folder_ < 0) {
+        fail(why, "sender " + quoted(name) + ": " + sysError("dup"));
+        return nullptr;
+    }
+    const std::string shown = shownPath(s->object_);
     const uint64_t bufferBytes = bufferBytesFor(width, height);
     uint64_t total = 0;
     segmentBytes(bufferBytes, total);  // cannot overflow within kMaxDimension
@@ -494,16 +613,16 @@ std::unique_ptr<Sender> Sender::create(std::string_view name, uint32_t width, ui
     Fd fd;
     int busy = 0;
     for (int attempt = 0; attempt < 16 && !fd; ++attempt) {
-        Fd created(shm_open(s->object_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        Fd created = openEntry(s->folder_, s->object_, O_RDWR | O_CREAT | O_EXCL, 0600);
         if (!created) {
             if (errno != EEXIST) {
-                fail(why, "sender " + quoted(name) + ": " + sysError("shm_open"));
+                fail(why, "sender " + quoted(name) + ": " + shown + ": " + std::strerror(errno));
                 return nullptr;
             }
             // The name is taken; take it over only from a dead sender.
-            const Removal r = removeIfDead(s->object_);
+            const Removal r = removeIfDead(s->folder_, s->object_);
             if (r == Removal::NotOurs) {
-                fail(why, "sender " + quoted(name) + ": " + s->object_ + " exists and is not ours");
+                fail(why, "sender " + quoted(name) + ": " + shown + " exists and is not ours");
                 return nullptr;
             }
             // A remover holds the lock for microseconds, a live sender for good.
@@ -517,15 +636,15 @@ std::unique_ptr<Sender> Sender::create(std::string_view name, uint32_t width, ui
         fchmod(created.get(), 0600);
         // Between creating and locking, a remover may have taken the empty
         // object for a dead one and unlinked it: then start again.
-        if (!lockExclusive(created.get()) || !sameObject(s->object_, created.get())) continue;
+        if (!lockExclusive(created.get()) || !sameObject(s->folder_, s->object_, created.get())) continue;
         fd = std::move(created);
     }
     if (!fd) {
-        fail(why, "sender " + quoted(name) + ": could not claim " + s->object_);
+        fail(why, "sender " + quoted(name) + ": could not claim " + shown);
         return nullptr;
     }
     auto unlinkOnError = [&](const std::string& message) {
-        shm_unlink(s->object_.c_str());
+        unlinkat(s->folder_, s->object_.c_str(), 0);
         fail(why, "sender " + quoted(name) + ": " + message);
         return nullptr;
     };
@@ -580,9 +699,10 @@ Sender::~Sender() {
     }
     // We hold the lock, so nobody else can have replaced the object; the check
     // only guards against a user who removed it by hand.
-    if (fd_ >= 0 && sameObject(object_, fd_)) shm_unlink(object_.c_str());
+    if (fd_ >= 0 && sameObject(folder_, object_, fd_)) unlinkat(folder_, object_.c_str(), 0);
     if (map_) munmap(map_, mapBytes_);
     if (fd_ >= 0) ::close(fd_);  // drops the lock: receivers now see the sender gone
+    if (folder_ >= 0) ::close(folder_);
 }
 
 bool Sender::grow(uint64_t bufferBytes) {
@@ -664,17 +784,25 @@ std::unique_ptr<Reader> Reader::open(std::string_view name, std::string* why) {
         if (why) *why = problem;
         return nullptr;
     }
-    const std::string object = segmentObjectName(name);
-    Segment seg;
     std::string reason;
-    const Found found = openSegment(object, seg, reason);
+    Fd folder;
+    const Found place = openFolder(false, folder, reason);
+    if (place == Found::Refused) {
+        fail(why, reason);
+        return nullptr;
+    }
+    const std::string entry = entryForHash(layout::nameHash(name));
+    Segment seg;
+    HeaderCopy header;
+    const Found found =
+        place == Found::Ok ? openSegment(folder.get(), entry, seg, header, reason) : Found::Missing;
     if (found == Found::Missing || found == Found::Incomplete) {
         if (why) *why = "no sender named " + quoted(name);
         return nullptr;
     }
-    if (found == Found::Ok && std::string_view(seg.header()->name) != name) reason = "it belongs to another name";
+    if (found == Found::Ok && std::string_view(header.name) != name) reason = "it belongs to another name";
     if (found == Found::Refused || !reason.empty()) {
-        fail(why, "refusing shared frames " + object + " for " + quoted(name) + ": " + reason);
+        fail(why, "refusing shared frames " + shownPath(entry) + " for " + quoted(name) + ": " + reason);
         return nullptr;
     }
     if (!lockedByOther(seg.fd.get())) {
@@ -697,14 +825,44 @@ Reader::~Reader() {
 
 bool Reader::senderAlive() const { return lockedByOther(fd_); }
 
-void Reader::senderSize(uint32_t& width, uint32_t& height) const {
-    const uint64_t size = static_cast<const SegmentHeader*>(map_)->size.load(std::memory_order_acquire);
+Reader::Status Reader::refuse(const std::string& why) const {
+    refused_ = true;
+    warn("refusing the frames of sender " + quoted(name_) + ": " + why);
+    return Status::Refused;
+}
+
+// Senders only grow their objects; one that shrinks it takes pages of our
+// mapping away. Said once, and from then on this reader reads nothing.
+Reader::Status Reader::shrunk() const {
+    struct stat st {};
+    const std::string now = fstat(fd_, &st) == 0 ? std::to_string(st.st_size) + " bytes" : sysError("fstat");
+    return refuse("its shared memory shrank from " + std::to_string(mapBytes_) + " bytes to " + now);
+}
+
+bool Reader::senderSize(uint32_t& width, uint32_t& height) const {
+    const auto* h = static_cast<const SegmentHeader*>(map_);
+    uint64_t size = 0;
+    if (refused_) return false;
+    // The size decides what the caller allocates: one read from a shrunk
+    // object's zeroed tail would be 0x0.
+    struct stat st {};
+    if (fstat(fd_, &st) != 0 || uint64_t(st.st_size) < mapBytes_ ||
+        !detail::guarded(map_, mapBytes_, [&] { size = h->size.load(std::memory_order_acquire); })) {
+        shrunk();
+        return false;
+    }
     width = uint32_t(size >> 32);
     height = uint32_t(size);
+    return true;
 }
 
 uint64_t Reader::latestFrame() const {
-    return static_cast<const SegmentHeader*>(map_)->latest.load(std::memory_order_acquire);
+    const auto* h = static_cast<const SegmentHeader*>(map_);
+    uint64_t latest = 0;
+    if (refused_) return 0;
+    if (!detail::guarded(map_, mapBytes_, [&] { latest = h->latest.load(std::memory_order_acquire); }))
+        shrunk();
+    return latest;
 }
 
 bool Reader::remap(std::size_t bytes) {
@@ -717,25 +875,36 @@ bool Reader::remap(std::size_t bytes) {
 }
 
 Reader::Status Reader::read(const std::function<void(const FrameView&)>& consume) {
+    if (refused_) return Status::Refused;
     if (!senderAlive()) return Status::Gone;
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        // The size first: a shrink seen here is refused before any access.
+        // One that comes later is caught by the guards below.
+        struct stat st {};
+        if (fstat(fd_, &st) != 0) return refuse(sysError("fstat"));
+        if (uint64_t(st.st_size) < mapBytes_) return shrunk();
+
         const auto* h = static_cast<const SegmentHeader*>(map_);
-        const uint64_t latest = h->latest.load(std::memory_order_acquire);
+        uint64_t latest = 0, seq = 0, size = 0, frame = 0, sentNs = 0, bufferBytes = 0;
+        uint32_t index = 0;
+        const bool read = detail::guarded(map_, mapBytes_, [&] {
+            latest = h->latest.load(std::memory_order_acquire);
+            index = uint32_t(latest % kBufferCount);
+            const FrameSlot& slot = h->frames[index];
+            seq = slot.seq.load(std::memory_order_acquire);
+            size = slot.size.load(std::memory_order_relaxed);
+            frame = slot.frame.load(std::memory_order_relaxed);
+            sentNs = slot.sentNs.load(std::memory_order_relaxed);
+            bufferBytes = h->bufferBytes.load(std::memory_order_relaxed);
+        });
+        if (!read) return shrunk();
         if (latest == 0) return Status::NoFrame;
-        const uint32_t index = uint32_t(latest % kBufferCount);
-        const FrameSlot& slot = h->frames[index];
-        const uint64_t seq = slot.seq.load(std::memory_order_acquire);
         if (seq & 1) continue;  // being written, or emptied by a resize
-        const uint64_t size = slot.size.load(std::memory_order_relaxed);
-        const uint64_t frame = slot.frame.load(std::memory_order_relaxed);
-        const uint64_t sentNs = slot.sentNs.load(std::memory_order_relaxed);
-        const uint64_t bufferBytes = h->bufferBytes.load(std::memory_order_relaxed);
         const uint32_t width = uint32_t(size >> 32), height = uint32_t(size);
 
         // Check what the slot claims before touching a pixel. A claim that
         // fails only because a write raced us is retried; one that fails on a
         // quiet slot is a lie.
-        std::string why;
         uint64_t offset = 0, end = 0;
         bool fits = width > 0 && height > 0 && width <= kMaxDimension && height <= kMaxDimension &&
                     uint64_t(width) * height * 4 <= bufferBytes &&
@@ -743,20 +912,33 @@ Reader::Status Reader::read(const std::function<void(const FrameView&)>& consume
                     !__builtin_add_overflow(offset, uint64_t(kHeaderBytes), &offset) &&
                     !__builtin_add_overflow(offset, uint64_t(width) * height * 4, &end);
         if (fits && end > mapBytes_) {
-            struct stat st {};
-            fits = fstat(fd_, &st) == 0 && uint64_t(st.st_size) >= end && remap(std::size_t(st.st_size));
+            fits = uint64_t(st.st_size) >= end && remap(std::size_t(st.st_size));
             h = static_cast<const SegmentHeader*>(map_);
         }
+        const auto seqNow = [&](uint64_t& now) {
+            return detail::guarded(map_, mapBytes_, [&] {
+                std::atomic_thread_fence(std::memory_order_acquire);
+                now = h->frames[index].seq.load(std::memory_order_relaxed);
+            });
+        };
+        uint64_t after = 0;
         if (!fits) {
-            std::atomic_thread_fence(std::memory_order_acquire);
-            if (h->frames[index].seq.load(std::memory_order_relaxed) != seq) continue;
+            if (!seqNow(after)) return shrunk();
+            if (after != seq) continue;
             warn("refusing a frame of sender " + quoted(name_) + ": its size " + std::to_string(width) + "x" +
                  std::to_string(height) + " does not fit its buffers");
             return Status::Refused;
         }
-        consume({static_cast<const uint8_t*>(map_) + offset, width, height, frame, sentNs});
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (h->frames[index].seq.load(std::memory_order_relaxed) == seq) return Status::Ok;
+        // Into memory of our own, so that neither consume nor whatever it
+        // hands the pixels to (a GL driver) can fault on a shrinking object.
+        const std::size_t bytes = std::size_t(width) * height * 4;
+        if (pixels_.size() < bytes) pixels_.resize(bytes);
+        if (!detail::guardedCopy(pixels_.data(), static_cast<const uint8_t*>(map_) + offset, bytes) ||
+            !seqNow(after))
+            return shrunk();
+        if (after != seq) continue;
+        consume({pixels_.data(), width, height, frame, sentNs});
+        return Status::Ok;
     }
     return Status::Torn;
 }

@@ -2,15 +2,21 @@
 // dead senders, torn frames, forged and foreign segments.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <set>
+#include <thread>
 
+#include "FaultGuard.h"
 #include "SenderProcess.h"
 #include "SpoutReceiver.h"
 #include "SpoutShm.h"
@@ -25,7 +31,10 @@ namespace {
 // Collects the transport's warnings for the life of the object.
 class WarningCapture {
 public:
-    WarningCapture() {
+    WarningCapture() { clear(); }
+    // Forgets what was said, also for the handler's "same message twice" rule.
+    void clear() {
+        messages.clear();
         spoutshm::setWarningHandler([this](const std::string& m) { messages.push_back(m); });
     }
     ~WarningCapture() { spoutshm::setWarningHandler(nullptr); }
@@ -53,17 +62,13 @@ std::vector<uint8_t> readFrame(Reader& r, Reader::Status* status = nullptr) {
     return out;
 }
 
-bool objectExists(const std::string& object) {
-    const int fd = shm_open(object.c_str(), O_RDONLY, 0);
-    if (fd >= 0) close(fd);
-    return fd >= 0;
+bool objectExists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
 }
 
-mode_t objectMode(const std::string& object) {
+mode_t objectMode(const std::string& path) {
     struct stat st {};
-    const int fd = shm_open(object.c_str(), O_RDONLY, 0);
-    if (fd < 0 || fstat(fd, &st) != 0) return 0;
-    close(fd);
+    if (lstat(path.c_str(), &st) != 0) return 0;
     return st.st_mode & 07777;
 }
 
@@ -79,12 +84,14 @@ TEST(SpoutNames, AnyTextUpTo255BytesNamesASenderSafely) {
         "tab\tnew\nline %s%n " + tag,
         tag + std::string(255 - tag.size(), 'x'),
     };
-    const std::regex safe("/zb-spout-v1\\." + std::to_string(geteuid()) + "\\.[0-9a-f]{12}");
+    const std::string folder = spoutshm::sharedFolder() + "/";
+    const std::regex safe("[0-9a-f]{12}");
     std::set<std::string> objects;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        const std::string object = spoutshm::segmentObjectName(name);
-        EXPECT_TRUE(std::regex_match(object, safe)) << object;
+        const std::string object = spoutshm::segmentPath(name);
+        EXPECT_EQ(object.substr(0, folder.size()), folder);
+        EXPECT_TRUE(std::regex_match(object.substr(folder.size()), safe)) << object;
         objects.insert(object);
 
         std::unique_ptr<Sender> sender = Sender::create(name, 3, 2);
@@ -154,7 +161,7 @@ TEST(SpoutDiscovery, ListsSendersInStartOrderAndTheNewestIsActive) {
     // A clean stop removes the sender at once; the active one is then the older.
     EXPECT_EQ(b.stop(SIGTERM), 0);
     EXPECT_FALSE(isListed(second));
-    EXPECT_FALSE(objectExists(spoutshm::segmentObjectName(second)));
+    EXPECT_FALSE(objectExists(spoutshm::segmentPath(second)));
     char name[256] = "";
     unsigned w = 0, h = 0;
     ASSERT_TRUE(receiver.CreateReceiver(name, w, h));
@@ -171,7 +178,7 @@ TEST(SpoutDiscovery, KilledSenderDisappearsWithinASecondAndItsNameIsFree) {
 
     p.stop(SIGKILL);
     EXPECT_TRUE(waitFor([&] { return !isListed(name); }, 1s));
-    EXPECT_FALSE(objectExists(spoutshm::segmentObjectName(name)));
+    EXPECT_FALSE(objectExists(spoutshm::segmentPath(name)));
     EXPECT_FALSE(reader->senderAlive());
     EXPECT_EQ(reader->read([](const spoutshm::FrameView&) {}), Reader::Status::Gone);
 
@@ -309,8 +316,9 @@ using spoutshm::layout::SegmentHeader;
 // A segment made by hand under a name, held locked like a live sender's.
 class ForgedSegment {
 public:
-    ForgedSegment(const std::string& name, std::size_t bytes) : object_(spoutshm::segmentObjectName(name)) {
-        fd_ = shm_open(object_.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ForgedSegment(const std::string& name, std::size_t bytes) : object_(spoutshm::segmentPath(name)) {
+        spoutshm::listSenders();  // makes the user's folder if nobody has yet
+        fd_ = open(object_.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
         if (fd_ < 0 || ftruncate(fd_, off_t(bytes)) != 0) return;
         struct flock fl {};
         fl.l_type = F_WRLCK;
@@ -322,9 +330,10 @@ public:
     ~ForgedSegment() {
         if (map_ && map_ != MAP_FAILED) munmap(map_, bytes_);
         if (fd_ >= 0) close(fd_);
-        shm_unlink(object_.c_str());
+        unlink(object_.c_str());
     }
     uint8_t* bytes() const { return map_ && map_ != MAP_FAILED ? static_cast<uint8_t*>(map_) : nullptr; }
+    int fd() const { return fd_; }
 
 private:
     std::string object_;
@@ -397,7 +406,7 @@ TEST(SpoutSegments, ASegmentThatLiesAboutItsSizeIsRefusedNotReadPast) {
         std::unique_ptr<Reader> reader = Reader::open(name);
         EXPECT_EQ(reader != nullptr, c.opens);
         if (!reader) {
-            EXPECT_TRUE(warnings.any(spoutshm::segmentObjectName(name)));
+            EXPECT_TRUE(warnings.any(spoutshm::segmentPath(name)));
             continue;
         }
         bool consumed = false;
@@ -413,9 +422,10 @@ TEST(SpoutSegments, OnlyTheUserCanOpenTheObjects) {
     std::unique_ptr<Sender> sender = Sender::create(name, 4, 4);
     umask(oldMask);
     ASSERT_TRUE(sender);
-    const std::string object = spoutshm::segmentObjectName(name);
+    const std::string object = spoutshm::segmentPath(name);
     EXPECT_EQ(objectMode(object), mode_t(0600));
-    EXPECT_EQ(objectMode(spoutshm::registryObjectName()), mode_t(0600));
+    EXPECT_EQ(objectMode(spoutshm::registryPath()), mode_t(0600));
+    EXPECT_EQ(objectMode(spoutshm::sharedFolder()), mode_t(0700));
 
     // Objects that others could read or write, or that others own, are not ours to trust.
     struct Case {
@@ -431,8 +441,8 @@ TEST(SpoutSegments, OnlyTheUserCanOpenTheObjects) {
                          [](int fd) { return fchown(fd, 0, 0); }});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const std::string& target : {object, spoutshm::registryObjectName()}) {
-            const int fd = shm_open(target.c_str(), O_RDWR, 0);
+        for (const std::string& target : {object, spoutshm::registryPath()}) {
+            const int fd = open(target.c_str(), O_RDWR);
             ASSERT_GE(fd, 0);
             ASSERT_EQ(c.change(fd), 0);
             WarningCapture warnings;
@@ -447,4 +457,317 @@ TEST(SpoutSegments, OnlyTheUserCanOpenTheObjects) {
         }
     }
     EXPECT_TRUE(Reader::open(name));
+}
+
+TEST(SpoutSegments, ASegmentThatShrinksUnderItsReaderIsRefusedNotAFault) {
+    using namespace spoutshm::layout;
+    constexpr std::size_t kValidBytes = kHeaderBytes + 3 * 4096;
+    // The one frame of writeValidHeader lies in buffer 1, at kHeaderBytes + 4096.
+    struct Case {
+        const char* what;
+        off_t bytes;
+        bool headerStays;  // a page stays mapped, zero past the end, while any of it is left
+    } cases[] = {
+        {"cut just before the frame", off_t(kHeaderBytes + 4096), true},
+        {"only the header left", off_t(kHeaderBytes), true},
+        {"cut inside the header's page", 100, true},
+        {"emptied", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = uniqueName("shrinking");
+        ForgedSegment forged(name, kValidBytes);
+        ASSERT_TRUE(forged.bytes());
+        writeValidHeader(reinterpret_cast<SegmentHeader*>(forged.bytes()), name);
+        std::unique_ptr<Reader> sizes = Reader::open(name), frames = Reader::open(name);
+        ASSERT_TRUE(sizes && frames);
+        ASSERT_EQ(readFrame(*frames).size(), 4u * 2 * 4);
+
+        ASSERT_EQ(ftruncate(forged.fd(), c.bytes), 0);
+        WarningCapture warnings;
+        // This one reads the mapping with no size check first: a lost page
+        // faults inside the guard.
+        EXPECT_EQ(sizes->latestFrame(), c.headerStays && c.bytes >= off_t(kHeaderBytes) ? 1u : 0u);
+        EXPECT_EQ(warnings.any("shrank"), !c.headerStays);
+        uint32_t w = 0, h = 0;
+        EXPECT_FALSE(sizes->senderSize(w, h));
+        EXPECT_TRUE(warnings.any("shrank"));
+        // A read looks at the size first.
+        Reader::Status status;
+        EXPECT_TRUE(readFrame(*frames, &status).empty());
+        EXPECT_EQ(status, Reader::Status::Refused);
+        EXPECT_TRUE(warnings.any("refusing the frames of sender \"" + name +
+                                 "\": its shared memory shrank from " + std::to_string(kValidBytes) +
+                                 " bytes to " + std::to_string(c.bytes) + " bytes"));
+        EXPECT_EQ(readFrame(*frames, &status).size(), 0u);
+        EXPECT_EQ(status, Reader::Status::Refused);  // for good
+
+        // Opened again, or listed, it is refused for what it is now.
+        EXPECT_FALSE(Reader::open(name));
+        EXPECT_FALSE(isListed(name));
+        SpoutReceiver receiver;
+        char buffer[256] = {};
+        std::strcpy(buffer, name.c_str());
+        unsigned rw = 0, rh = 0;
+        EXPECT_FALSE(receiver.CreateReceiver(buffer, rw, rh));
+    }
+}
+
+TEST(SpoutSegments, AReaderSurvivesAnObjectShrinkingDuringItsCopies) {
+    // Big frames make long copies, so that many shrinks land inside one.
+    using namespace spoutshm::layout;
+    constexpr uint32_t kSide = 2048;
+    constexpr std::size_t kBuffer = std::size_t(kSide) * kSide * 4;
+    constexpr std::size_t kBytes = kHeaderBytes + 3 * kBuffer;
+    const std::string name = uniqueName("shrinking copies");
+    ForgedSegment forged(name, kBytes);
+    ASSERT_TRUE(forged.bytes());
+    auto* header = reinterpret_cast<SegmentHeader*>(forged.bytes());
+    writeValidHeader(header, name);
+    header->bufferBytes.store(kBuffer);
+    header->size.store(packSize(kSide, kSide));
+    header->frames[1].size.store(packSize(kSide, kSide));
+
+    std::atomic<bool> done{false};
+    std::thread shrinker([&] {
+        while (!done) {
+            ftruncate(forged.fd(), off_t(kHeaderBytes + kBuffer + kBuffer / 2));
+            std::this_thread::yield();
+            ftruncate(forged.fd(), off_t(kBytes));
+        }
+    });
+    WarningCapture warnings;
+    int ok = 0, refused = 0;
+    waitFor(
+        [&] {
+            std::unique_ptr<Reader> reader = Reader::open(name);
+            if (!reader) return false;
+            Reader::Status status;
+            readFrame(*reader, &status);
+            ok += status == Reader::Status::Ok;
+            refused += status == Reader::Status::Refused;
+            return refused >= 20;
+        },
+        20s);
+    done = true;
+    shrinker.join();
+    EXPECT_GE(refused, 20) << ok << " whole reads";
+}
+
+namespace {
+
+// Two pages of a shared object mapped, of which the second is then cut off.
+class HalfLostMapping {
+public:
+    HalfLostMapping() {
+        char path[] = "/dev/shm/zb-spout-guard-XXXXXX";
+        fd_ = mkstemp(path);
+        if (fd_ < 0) return;
+        unlink(path);
+        if (ftruncate(fd_, 2 * page) != 0) return;
+        void* m = mmap(nullptr, 2 * page, PROT_READ, MAP_SHARED, fd_, 0);
+        if (m != MAP_FAILED && ftruncate(fd_, page) == 0) map = static_cast<const uint8_t*>(m);
+    }
+    ~HalfLostMapping() {
+        if (map) munmap(const_cast<uint8_t*>(map), 2 * page);
+        if (fd_ >= 0) close(fd_);
+    }
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const uint8_t* map = nullptr;
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
+TEST(SpoutGuard, ACopyFromLostPagesFailsInEveryThreadEveryTime) {
+    HalfLostMapping m;
+    ASSERT_TRUE(m.map);
+    std::vector<uint8_t> to(2 * m.page);
+    EXPECT_TRUE(spoutshm::detail::guardedCopy(to.data(), m.map, m.page));
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            std::vector<uint8_t> local(2 * m.page);
+            for (int i = 0; i < 100; ++i)
+                failed += !spoutshm::detail::guardedCopy(local.data(), m.map, 2 * m.page);
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(failed, 400);
+    EXPECT_TRUE(spoutshm::detail::guardedCopy(to.data(), m.map, m.page));
+}
+
+TEST(SpoutGuard, AFaultOutsideTheGuardStillReachesThePreviousHandlerOrKills) {
+    // Each death test runs in a fresh process, where the guard's handler is
+    // installed by the first guarded copy, over whatever was there.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    HalfLostMapping m;
+    ASSERT_TRUE(m.map);
+    const auto faultOutside = [&] {
+        std::vector<uint8_t> to(m.page);
+        if (!spoutshm::detail::guardedCopy(to.data(), m.map, m.page)) _exit(3);
+        volatile uint8_t byte = m.map[m.page];
+        (void)byte;
+    };
+    EXPECT_EXIT(
+        {
+            struct sigaction before {};
+            before.sa_handler = [](int) { _exit(42); };
+            sigemptyset(&before.sa_mask);
+            sigaction(SIGBUS, &before, nullptr);
+            faultOutside();
+        },
+        testing::ExitedWithCode(42), "");
+    EXPECT_DEATH(faultOutside(), "");
+}
+
+namespace {
+
+// Points XDG_RUNTIME_DIR, in this test process only, at a fresh folder under
+// /tmp of the given mode, and removes it afterwards.
+class PrivateRuntimeFolder {
+public:
+    explicit PrivateRuntimeFolder(mode_t mode = 0700) {
+        char path[] = "/tmp/zb-spout-runtime-XXXXXX";
+        if (!mkdtemp(path) || chmod(path, mode) != 0) return;
+        path_ = path;
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
+        setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+    }
+    ~PrivateRuntimeFolder() {
+        if (old_.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_, old_;
+};
+
+constexpr uid_t kNobody = 65534;
+
+// Runs step as user nobody in a child; its exit status, 10 when it could not become nobody.
+int asNobody(const std::function<int()>& step) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(10);
+        _exit(step());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+TEST(SpoutFolder, AnotherUserCannotTakeTheNamesOfOurSendersFirst) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to act as another user";
+    struct Case {
+        const char* where;
+        mode_t parentMode;  // 0700 as the runtime folder is, 01777 as /dev/shm is
+        bool oursFirst;     // whether the user's folder exists before the other user acts
+    } cases[] = {
+        {"the runtime folder", 0700, false},
+        {"a shared parent where our folder exists", 01777, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        PrivateRuntimeFolder runtime(c.parentMode);
+        ASSERT_FALSE(runtime.path().empty());
+        const std::string name = uniqueName("squatted");
+        if (c.oursFirst) spoutshm::listSenders();
+        // Every name the other user can know in advance: the folder, the
+        // registry, the segment, and putting a folder of its own in place.
+        const int taken = asNobody([&] {
+            int n = 0;
+            const std::string folder = spoutshm::sharedFolder();
+            n += mkdir(folder.c_str(), 0777) == 0;
+            for (const std::string& path : {spoutshm::registryPath(), spoutshm::segmentPath(name)}) {
+                const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+                n += fd >= 0;
+            }
+            n += rename(folder.c_str(), (folder + ".old").c_str()) == 0;
+            return n;
+        });
+        ASSERT_NE(taken, 10) << "cannot become user " << kNobody;
+        EXPECT_EQ(taken, 0);
+
+        // The sender tool and this receiver find each other there.
+        SenderProcess p = SenderProcess::started(name, "32x16");
+        ASSERT_TRUE(p.listed());
+        EXPECT_TRUE(objectExists(runtime.path() + "/zb-spout-v1/senders"));
+        std::unique_ptr<Reader> reader = Reader::open(name);
+        ASSERT_TRUE(reader);
+        std::vector<uint8_t> got;
+        EXPECT_TRUE(waitFor([&] { return !(got = readFrame(*reader)).empty(); }));
+        EXPECT_TRUE(zbspout::checkTestPicture(got.data(), 32, 16, nullptr));
+    }
+}
+
+TEST(SpoutFolder, OnlyAFolderOfOursWithMode0700IsUsed) {
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string& folder)> prepare;  // false: cannot set the case up
+        const char* refusal;                                     // empty: used
+    };
+    std::vector<Case> cases = {
+        {"missing: made 0700 even under umask 0", [](const std::string&) { return true; }, ""},
+        {"ours, 0700", [](const std::string& f) { return mkdir(f.c_str(), 0700) == 0; }, ""},
+        {"ours, 0755",
+         [](const std::string& f) { return mkdir(f.c_str(), 0755) == 0 && chmod(f.c_str(), 0755) == 0; },
+         "its mode is 0755, not 0700"},
+        {"a link to a folder of ours",
+         [](const std::string& f) {
+             return mkdir((f + ".real").c_str(), 0700) == 0 && symlink((f + ".real").c_str(), f.c_str()) == 0;
+         },
+         "it is a symbolic link"},
+        {"a file", [](const std::string& f) { return close(open(f.c_str(), O_CREAT | O_WRONLY, 0600)) == 0; },
+         "it is not a folder"},
+    };
+    if (geteuid() == 0)
+        cases.push_back({"another user's, 0700",
+                         [](const std::string& f) {
+                             return mkdir(f.c_str(), 0700) == 0 && chown(f.c_str(), kNobody, kNobody) == 0;
+                         },
+                         "it is owned by user 65534, not by us"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivateRuntimeFolder runtime;
+        ASSERT_FALSE(runtime.path().empty());
+        const std::string folder = spoutshm::sharedFolder();
+        EXPECT_EQ(folder, runtime.path() + "/zb-spout-v1");
+        ASSERT_TRUE(c.prepare(folder));
+        const std::string name = uniqueName("folder");
+
+        WarningCapture warnings;
+        const mode_t oldMask = umask(0);
+        std::string why;
+        std::unique_ptr<Sender> sender = Sender::create(name, 4, 4, &why);
+        umask(oldMask);
+        if (!*c.refusal) {
+            ASSERT_TRUE(sender) << why;
+            EXPECT_EQ(objectMode(folder), mode_t(0700));
+            EXPECT_TRUE(isListed(name));
+            EXPECT_TRUE(Reader::open(name));
+            EXPECT_TRUE(warnings.messages.empty());
+            continue;
+        }
+        // Refused, saying where and why, and what to do about it.
+        EXPECT_FALSE(sender);
+        const std::string refusal = "refusing the folder of shared frames " + folder + ": " + c.refusal;
+        EXPECT_NE(why.find(refusal), std::string::npos) << why;
+        EXPECT_NE(why.find("XDG_RUNTIME_DIR"), std::string::npos) << why;
+        warnings.clear();
+        EXPECT_TRUE(spoutshm::listSenders().empty());
+        EXPECT_TRUE(warnings.any(refusal));
+        warnings.clear();
+        EXPECT_FALSE(Reader::open(name));
+        EXPECT_TRUE(warnings.any(refusal));
+    }
 }
