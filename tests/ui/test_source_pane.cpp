@@ -44,8 +44,32 @@ protected:
         }
         return out;
     }
+    // The source's image entry.
+    static const ofxDatGuiButton* imageEntry(const UiSourceArea& pane, const std::string& id) {
+        return dynamic_cast<const ofxDatGuiButton*>(pane.view->getByName(id));
+    }
     fs::path dir;
 };
+
+// An uncompressed 24-bit BMP of one colour: its size depends on its width and
+// height only, so a new colour can be written in a file of the same size.
+void writeFlatBmp(const fs::path& file, int w, int h, const ofColor& c) {
+    const int row = (w * 3 + 3) / 4 * 4;
+    const uint32_t size = 54 + uint32_t(row * h);
+    std::string b(size, '\0');
+    auto put = [&](std::size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b[at + i] = char((v >> (8 * i)) & 0xff);
+    };
+    b[0] = 'B', b[1] = 'M';
+    put(2, size, 4), put(10, 54, 4), put(14, 40, 4), put(18, uint32_t(w), 4), put(22, uint32_t(h), 4);
+    put(26, 1, 2), put(28, 24, 2), put(34, uint32_t(row * h), 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t at = 54 + std::size_t(y * row + x * 3);
+            b[at] = char(c.b), b[at + 1] = char(c.g), b[at + 2] = char(c.r);
+        }
+    std::ofstream(file, std::ios::binary).write(b.data(), std::streamsize(b.size()));
+}
 
 TEST_F(SourcePaneTest, ThreeGroupsInListOrderWithoutSyphon) {
     const std::string photo = copyOf("tiny.png", "photo.png");
@@ -109,6 +133,67 @@ TEST_F(SourcePaneTest, DropWithABadMiddleFileAddsTheOthersAndRebuildsOnce) {
     EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 4),
               (std::vector<std::string>{"image", "<internal-pattern>", "<" + sources.sources[1]->id + ">",
                                         "<" + sources.sources[2]->id + ">"}));
+}
+
+TEST_F(SourcePaneTest, APictureIsReadAgainOnlyOnceItsFileChanged) {
+    const fs::path file = dir / "picture.bmp", other = dir / "other.bmp";
+    writeFlatBmp(file, 4, 4, ofColor(255, 0, 0));
+    writeFlatBmp(other, 4, 4, ofColor(0, 255, 0));
+    addSource(new MpSourceImage("pic", file.u8string()));
+    addSource(new MpSourceImage("other", other.u8string()));
+    UiSourceArea pane(&sources);
+    auto shown = [&](const std::string& id) {
+        const ofxDatGuiButton* entry = imageEntry(pane, id);
+        if (!entry || !entry->isImageLoaded()) return std::string("nothing");
+        const ofImage& image = entry->getImage();
+        const ofColor c = image.getPixels().getColor(0, 0);
+        return std::to_string(int(image.getWidth())) + "x" + std::to_string(int(image.getHeight())) + " " +
+               std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+    };
+    ASSERT_EQ(shown("pic"), "4x4 255,0,0");
+    ASSERT_EQ(shown("other"), "4x4 0,255,0");
+    const fs::file_time_type read = fs::last_write_time(file);
+    // The other file gets new pixels behind the pane's back (same size and
+    // time): while it is not read again, it shows its first pixels.
+    const fs::file_time_type otherRead = fs::last_write_time(other);
+    writeFlatBmp(other, 4, 4, ofColor(0, 0, 255));
+    fs::last_write_time(other, otherRead);
+
+    struct Step {
+        const char* change;
+        std::function<void()> make;
+        std::string expected;
+    };
+    const std::vector<Step> steps = {
+        // Neither size nor time tells of the new pixels: what was read stays.
+        {"new pixels, same size and time",
+         [&] { writeFlatBmp(file, 4, 4, ofColor(0, 0, 255)), fs::last_write_time(file, read); },
+         "4x4 255,0,0"},
+        {"same size, later time", [&] { fs::last_write_time(file, read + 1s); }, "4x4 0,0,255"},
+        {"other size, time as last read",
+         [&] { writeFlatBmp(file, 8, 4, ofColor(255, 255, 255)), fs::last_write_time(file, read + 1s); },
+         "8x4 255,255,255"},
+        {"file gone", [&] { fs::remove(file); }, "nothing"},
+        {"file back", [&] { writeFlatBmp(file, 4, 4, ofColor(255, 0, 0)), fs::last_write_time(file, read); },
+         "4x4 255,0,0"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.make();
+        pane.refresh();
+        EXPECT_EQ(shown("pic"), step.expected);
+        EXPECT_EQ(shown("other"), "4x4 0,255,0");
+    }
+
+    // A source no longer listed leaves nothing behind: listed again, its file
+    // is read as it is now, whatever its size and time.
+    sources.removeById("pic");
+    pane.refresh();
+    EXPECT_EQ(imageEntry(pane, "pic"), nullptr);
+    writeFlatBmp(file, 4, 4, ofColor(0, 255, 0)), fs::last_write_time(file, read);
+    addSource(new MpSourceImage("pic", file.u8string()));
+    pane.refresh();
+    EXPECT_EQ(shown("pic"), "4x4 0,255,0");
 }
 
 TEST_F(SourcePaneTest, NewLiveSenderGetsASourceWithinASecondAndKeepsIt) {
