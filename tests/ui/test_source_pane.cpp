@@ -1,5 +1,6 @@
 // The source pane on the real widget kit: its groups, picks, dropped files
 // and live senders found while it runs (the real sender tool, by PID).
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -47,6 +48,11 @@ protected:
     // The source's image entry.
     static const ofxDatGuiButton* imageEntry(const UiSourceArea& pane, const std::string& id) {
         return dynamic_cast<const ofxDatGuiButton*>(pane.view->getByName(id));
+    }
+    // The image source listed with `path`; any live sender of this user on
+    // the machine is listed too, so positions in the list say nothing.
+    std::shared_ptr<MpSource> imageAt(const std::string& path) {
+        return sources.findEqual(MpSourceImage("", path));
     }
     fs::path dir;
 };
@@ -130,9 +136,11 @@ TEST_F(SourcePaneTest, DropWithABadMiddleFileAddsTheOthersAndRebuildsOnce) {
     ASSERT_EQ(sources.filterByType("image").size(), 3u);
     EXPECT_NE(pane.view.get(), before);
     const std::vector<std::string> got = entries(pane);
+    const auto first = imageAt(drop.files[0]), third = imageAt(drop.files[2]);
+    ASSERT_TRUE(first && third);
     EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 4),
-              (std::vector<std::string>{"image", "<internal-pattern>", "<" + sources.sources[1]->id + ">",
-                                        "<" + sources.sources[2]->id + ">"}));
+              (std::vector<std::string>{"image", "<internal-pattern>", "<" + first->id + ">",
+                                        "<" + third->id + ">"}));
 }
 
 TEST_F(SourcePaneTest, APictureIsReadAgainOnlyOnceItsFileChanged) {
@@ -217,8 +225,16 @@ TEST_F(SourcePaneTest, NewLiveSenderGetsASourceWithinASecondAndKeepsIt) {
     ASSERT_TRUE(source);
     EXPECT_EQ(source->id.size(), 36u);
     EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "new spout source:" + name + ":" + source->id));
-    EXPECT_EQ(pane.view->getItems().back()->getLabel(), name);
-    EXPECT_EQ(pane.view->getItems().back()->getName(), source->id);
+    // Its entry is in the spout group (other senders of this user may be
+    // listed around it).
+    const auto& items = pane.view->getItems();
+    const auto spoutHeading =
+        std::find_if(items.begin(), items.end(), [](const auto& w) { return w->getLabel() == "spout"; });
+    const auto entry =
+        std::find_if(items.begin(), items.end(), [&](const auto& w) { return w->getName() == source->id; });
+    ASSERT_NE(entry, items.end());
+    EXPECT_GT(entry, spoutHeading);
+    EXPECT_EQ((*entry)->getLabel(), name);
 
     sender.stop(SIGTERM);
     pane.refresh();
