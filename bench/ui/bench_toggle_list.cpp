@@ -16,8 +16,6 @@
 // widgets and render), frames per second; medians over the rounds, each
 // round running both sides for `seconds` in turn. The target: ours at most
 // twice ImGui's main-thread time. Prints figures; it is not a test.
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +31,7 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include "BenchTiming.h"
 #include "UiGuiTheme.h"
 #include "ofAppRunner.h"
 #include "ofBaseApp.h"
@@ -41,20 +40,11 @@
 
 namespace {
 
+using bench::medianOf;
+using bench::threadSeconds;
+
 constexpr int kRows = 1000;
 using Clock = std::chrono::steady_clock;
-
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
-
-double medianOf(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 class BenchApp : public ofBaseApp {
 public:

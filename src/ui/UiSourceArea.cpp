@@ -1,5 +1,7 @@
 #include "UiSourceArea.h"
 
+#include <system_error>
+
 #include "UiFrame.h"
 #include "UiGuiTheme.h"
 #include "mapping/MpSource.h"
@@ -78,9 +80,11 @@ void UiSourceArea::refresh() {
     };
 
     heading("image");
+    Pictures previous = std::move(pictures);
+    pictures.clear();
     for (const auto& s : sources->filterByType("image")) {
         const auto& image = static_cast<const MpSourceImage&>(*s);
-        entry(image, "", sourceImageTheme())->loadImage(image.path, image.internal);
+        entry(image, "", sourceImageTheme())->setImage(pictureOf(image, previous));
     }
     makeGap(view->addBreak());
     heading("video");
@@ -89,6 +93,29 @@ void UiSourceArea::refresh() {
     addNewSpoutSources(*sources);
     heading("spout");
     for (const auto& s : sources->filterByType("spout")) entry(*s, s->getName(), sourceTextButtonTheme());
+}
+
+std::shared_ptr<const ofImage> UiSourceArea::pictureOf(const MpSourceImage& source, Pictures& previous) {
+    // The data folder is the pattern's only; a dropped image's path is used
+    // unchanged.
+    const std::string file = source.internal ? ofToDataPath(source.path, true) : source.path;
+    const std::filesystem::path path = std::filesystem::u8path(file);
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    const std::filesystem::file_time_type time =
+        error ? std::filesystem::file_time_type() : std::filesystem::last_write_time(path, error);
+    // Nothing to compare with later: read it (and warn) as often as it is listed.
+    if (error) return ofxDatGuiButton::readImage(source.path, source.internal);
+    for (Pictures* kept : {&pictures, &previous}) {
+        auto found = kept->find(file);
+        if (found == kept->end() || found->second.size != size || found->second.time != time) continue;
+        std::shared_ptr<const ofImage> image = found->second.image;
+        if (kept != &pictures) pictures.emplace(file, std::move(found->second));
+        return image;
+    }
+    Picture& picture = pictures[file];
+    picture = Picture{size, time, ofxDatGuiButton::readImage(source.path, source.internal)};
+    return picture.image;
 }
 
 void UiSourceArea::setPosition(float x_, float y_) {

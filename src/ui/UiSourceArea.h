@@ -10,12 +10,20 @@
 // for every live sender that has none. Spout sources are never removed by
 // the pane: an entry stays after its sender stops.
 //
+// An image entry's picture is read from its file once and kept, shrunk, from
+// one refresh to the next: a refresh reads a file again only when its size or
+// modification time changed, and forgets the pictures of files no longer
+// listed.
+//
 // The pane listens to the file drops, update and draw events of the window
 // current at construction (the main window), at priority 200, until it is
 // destroyed. Entries refer to sources by id only. Main thread only.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -24,8 +32,10 @@
 #include "ofxDatGui.h"
 
 class MpSource;
+class MpSourceImage;
 class MpSourceList;
 class ofDragInfo;
+class ofImage;
 
 class UiSourceEventArgs : public ofEventArgs {
 public:
@@ -64,5 +74,20 @@ public:
     std::function<void(const std::string&)> tell;
 
 private:
+    // A picture as read, and the file's state when it was read. A file that
+    // did not decode keeps a null picture, so it is not tried again until it
+    // changes.
+    struct Picture {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type time;
+        std::shared_ptr<const ofImage> image;
+    };
+    using Pictures = std::map<std::string, Picture>;  // by the file's path as read
+    // The picture for `source`, taken from `pictures` (what this refresh has
+    // kept so far) or `previous` (the last refresh's) while its file is
+    // unchanged, otherwise read again; kept in `pictures` either way.
+    std::shared_ptr<const ofImage> pictureOf(const MpSourceImage& source, Pictures& previous);
+
+    Pictures pictures;
     ofEventListener dropListener, updateListener, drawListener;
 };

@@ -1,5 +1,6 @@
 // The source pane on the real widget kit: its groups, picks, dropped files
 // and live senders found while it runs (the real sender tool, by PID).
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -44,8 +45,37 @@ protected:
         }
         return out;
     }
+    // The source's image entry.
+    static const ofxDatGuiButton* imageEntry(const UiSourceArea& pane, const std::string& id) {
+        return dynamic_cast<const ofxDatGuiButton*>(pane.view->getByName(id));
+    }
+    // The image source listed with `path`; any live sender of this user on
+    // the machine is listed too, so positions in the list say nothing.
+    std::shared_ptr<MpSource> imageAt(const std::string& path) {
+        return sources.findEqual(MpSourceImage("", path));
+    }
     fs::path dir;
 };
+
+// An uncompressed 24-bit BMP of one colour: its size depends on its width and
+// height only, so a new colour can be written in a file of the same size.
+void writeFlatBmp(const fs::path& file, int w, int h, const ofColor& c) {
+    const int row = (w * 3 + 3) / 4 * 4;
+    const uint32_t size = 54 + uint32_t(row * h);
+    std::string b(size, '\0');
+    auto put = [&](std::size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b[at + i] = char((v >> (8 * i)) & 0xff);
+    };
+    b[0] = 'B', b[1] = 'M';
+    put(2, size, 4), put(10, 54, 4), put(14, 40, 4), put(18, uint32_t(w), 4), put(22, uint32_t(h), 4);
+    put(26, 1, 2), put(28, 24, 2), put(34, uint32_t(row * h), 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t at = 54 + std::size_t(y * row + x * 3);
+            b[at] = char(c.b), b[at + 1] = char(c.g), b[at + 2] = char(c.r);
+        }
+    std::ofstream(file, std::ios::binary).write(b.data(), std::streamsize(b.size()));
+}
 
 TEST_F(SourcePaneTest, ThreeGroupsInListOrderWithoutSyphon) {
     const std::string photo = copyOf("tiny.png", "photo.png");
@@ -106,9 +136,72 @@ TEST_F(SourcePaneTest, DropWithABadMiddleFileAddsTheOthersAndRebuildsOnce) {
     ASSERT_EQ(sources.filterByType("image").size(), 3u);
     EXPECT_NE(pane.view.get(), before);
     const std::vector<std::string> got = entries(pane);
+    const auto first = imageAt(drop.files[0]), third = imageAt(drop.files[2]);
+    ASSERT_TRUE(first && third);
     EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 4),
-              (std::vector<std::string>{"image", "<internal-pattern>", "<" + sources.sources[1]->id + ">",
-                                        "<" + sources.sources[2]->id + ">"}));
+              (std::vector<std::string>{"image", "<internal-pattern>", "<" + first->id + ">",
+                                        "<" + third->id + ">"}));
+}
+
+TEST_F(SourcePaneTest, APictureIsReadAgainOnlyOnceItsFileChanged) {
+    const fs::path file = dir / "picture.bmp", other = dir / "other.bmp";
+    writeFlatBmp(file, 4, 4, ofColor(255, 0, 0));
+    writeFlatBmp(other, 4, 4, ofColor(0, 255, 0));
+    addSource(new MpSourceImage("pic", file.u8string()));
+    addSource(new MpSourceImage("other", other.u8string()));
+    UiSourceArea pane(&sources);
+    auto shown = [&](const std::string& id) {
+        const ofxDatGuiButton* entry = imageEntry(pane, id);
+        if (!entry || !entry->isImageLoaded()) return std::string("nothing");
+        const ofImage& image = entry->getImage();
+        const ofColor c = image.getPixels().getColor(0, 0);
+        return std::to_string(int(image.getWidth())) + "x" + std::to_string(int(image.getHeight())) + " " +
+               std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+    };
+    ASSERT_EQ(shown("pic"), "4x4 255,0,0");
+    ASSERT_EQ(shown("other"), "4x4 0,255,0");
+    const fs::file_time_type read = fs::last_write_time(file);
+    // The other file gets new pixels behind the pane's back (same size and
+    // time): while it is not read again, it shows its first pixels.
+    const fs::file_time_type otherRead = fs::last_write_time(other);
+    writeFlatBmp(other, 4, 4, ofColor(0, 0, 255));
+    fs::last_write_time(other, otherRead);
+
+    struct Step {
+        const char* change;
+        std::function<void()> make;
+        std::string expected;
+    };
+    const std::vector<Step> steps = {
+        // Neither size nor time tells of the new pixels: what was read stays.
+        {"new pixels, same size and time",
+         [&] { writeFlatBmp(file, 4, 4, ofColor(0, 0, 255)), fs::last_write_time(file, read); },
+         "4x4 255,0,0"},
+        {"same size, later time", [&] { fs::last_write_time(file, read + 1s); }, "4x4 0,0,255"},
+        {"other size, time as last read",
+         [&] { writeFlatBmp(file, 8, 4, ofColor(255, 255, 255)), fs::last_write_time(file, read + 1s); },
+         "8x4 255,255,255"},
+        {"file gone", [&] { fs::remove(file); }, "nothing"},
+        {"file back", [&] { writeFlatBmp(file, 4, 4, ofColor(255, 0, 0)), fs::last_write_time(file, read); },
+         "4x4 255,0,0"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.make();
+        pane.refresh();
+        EXPECT_EQ(shown("pic"), step.expected);
+        EXPECT_EQ(shown("other"), "4x4 0,255,0");
+    }
+
+    // A source no longer listed leaves nothing behind: listed again, its file
+    // is read as it is now, whatever its size and time.
+    sources.removeById("pic");
+    pane.refresh();
+    EXPECT_EQ(imageEntry(pane, "pic"), nullptr);
+    writeFlatBmp(file, 4, 4, ofColor(0, 255, 0)), fs::last_write_time(file, read);
+    addSource(new MpSourceImage("pic", file.u8string()));
+    pane.refresh();
+    EXPECT_EQ(shown("pic"), "4x4 0,255,0");
 }
 
 TEST_F(SourcePaneTest, NewLiveSenderGetsASourceWithinASecondAndKeepsIt) {
@@ -132,8 +225,16 @@ TEST_F(SourcePaneTest, NewLiveSenderGetsASourceWithinASecondAndKeepsIt) {
     ASSERT_TRUE(source);
     EXPECT_EQ(source->id.size(), 36u);
     EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "new spout source:" + name + ":" + source->id));
-    EXPECT_EQ(pane.view->getItems().back()->getLabel(), name);
-    EXPECT_EQ(pane.view->getItems().back()->getName(), source->id);
+    // Its entry is in the spout group (other senders of this user may be
+    // listed around it).
+    const auto& items = pane.view->getItems();
+    const auto spoutHeading =
+        std::find_if(items.begin(), items.end(), [](const auto& w) { return w->getLabel() == "spout"; });
+    const auto entry =
+        std::find_if(items.begin(), items.end(), [&](const auto& w) { return w->getName() == source->id; });
+    ASSERT_NE(entry, items.end());
+    EXPECT_GT(entry, spoutHeading);
+    EXPECT_EQ((*entry)->getLabel(), name);
 
     sender.stop(SIGTERM);
     pane.refresh();

@@ -2,7 +2,8 @@
 //
 // Provides:
 //   ofxDatGuiButton(label): a click reports ofxDatGuiButtonEvent; with an
-//     image loaded (loadImage) it draws the image stretched over itself
+//     image loaded (loadImage, or setImage with one read by readImage and
+//     kept by the caller) it draws the image stretched over itself
 //   ofxDatGuiToggle(label, checked): a click flips the state, then reports
 //     ofxDatGuiToggleEvent; setChecked, getChecked, toggle
 //   ofxDatGuiSlider(label, min, max[, value]) or bound to an
@@ -50,8 +51,17 @@ public:
     // picture longer than 512 pixels on a side is kept shrunk to 512 on its
     // longer side (the button shows it far smaller anyway).
     void loadImage(const std::string& path, bool useDataPath = true);
+    // Reads a picture as loadImage does (same path rules, shrinking and
+    // warning), for a caller that keeps it to show on buttons made later;
+    // null when the file does not load.
+    static std::shared_ptr<ofImage> readImage(const std::string& path, bool useDataPath = true);
+    // Shows `image` as loadImage would, sharing it instead of copying: buttons
+    // that show the same image share one texture, uploaded once. Null or
+    // empty: the button draws as a plain button.
+    void setImage(std::shared_ptr<const ofImage> image);
     bool isImageLoaded() const { return imageLoaded_; }
-    const ofImage& getImage() const { return image_; }
+    // An empty image when none is loaded.
+    const ofImage& getImage() const;
 
 protected:
     ofxDatGuiButton(std::string label, ofxDatGuiType type);
@@ -59,7 +69,7 @@ protected:
     // A completed click: reports it (the toggle flips first).
     virtual void dispatchClick();
 
-    ofImage image_;
+    std::shared_ptr<const ofImage> image_;
     bool imageLoaded_ = false;
 };
 

@@ -30,7 +30,7 @@ void ofxDatGuiButton::draw() {
     if (imageLoaded_) {
         // The picture replaces the whole button, stretched over it, untinted.
         ofSetColor(255, 255, 255, 255);
-        image_.draw(x_, y_, width_, height_);
+        image_->draw(x_, y_, width_, height_);
     } else {
         Shapes& s = shapes();
         addBackground(s, backgroundForState());

@@ -2,6 +2,7 @@
 // sources in the source pane.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <opencv2/imgproc.hpp>
 
@@ -35,13 +36,32 @@ void shrinkToFit(ofPixels& pixels) {
 
 }  // namespace
 
-void ofxDatGuiButton::loadImage(const std::string& path, bool useDataPath) {
+std::shared_ptr<ofImage> ofxDatGuiButton::readImage(const std::string& path, bool useDataPath) {
+    auto image = std::make_shared<ofImage>();
     if (!useDataPath) ofDisableDataPath();
     // Uploaded once, at the size kept.
-    image_.setUseTexture(false);
-    imageLoaded_ = image_.load(path);
-    if (!imageLoaded_) ofLogWarning("ofxDatGuiButton", "image load failed");
+    image->setUseTexture(false);
+    const bool loaded = image->load(path);
     if (!useDataPath) ofEnableDataPath();
-    if (imageLoaded_) shrinkToFit(image_.getPixels());
-    image_.setUseTexture(true);
+    if (!loaded) {
+        ofLogWarning("ofxDatGuiButton", "image load failed");
+        return nullptr;
+    }
+    shrinkToFit(image->getPixels());
+    image->setUseTexture(true);
+    return image;
+}
+
+void ofxDatGuiButton::loadImage(const std::string& path, bool useDataPath) {
+    setImage(readImage(path, useDataPath));
+}
+
+void ofxDatGuiButton::setImage(std::shared_ptr<const ofImage> image) {
+    imageLoaded_ = image && image->isAllocated();
+    image_ = imageLoaded_ ? std::move(image) : nullptr;
+}
+
+const ofImage& ofxDatGuiButton::getImage() const {
+    static const ofImage none;
+    return image_ ? *image_ : none;
 }
