@@ -1,5 +1,6 @@
 #include "GstPlayback.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -170,6 +171,19 @@ void Playback::deliver(Slot* slot, GstSample* sample, bool preroll) {
     if (replaced) gst_sample_unref(replaced);
 }
 
+GstPadProbeReturn Playback::onCaps(GstPad*, GstPadProbeInfo* info, gpointer slot) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    GstCaps* caps = nullptr;
+    if (event && GST_EVENT_TYPE(event) == GST_EVENT_CAPS) gst_event_parse_caps(event, &caps);
+    const GstStructure* s = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    int width = 0, height = 0;
+    if (s && gst_structure_get_int(s, "width", &width) && gst_structure_get_int(s, "height", &height)) {
+        static_cast<Slot*>(slot)->offeredWidth = width;
+        static_cast<Slot*>(slot)->offeredHeight = height;
+    }
+    return GST_PAD_PROBE_OK;
+}
+
 GstElement* Playback::makeVideoSink() {
     GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
@@ -180,7 +194,9 @@ GstElement* Playback::makeVideoSink() {
     }
     g_object_set(convert, "n-threads", settings_.convertThreads, nullptr);
 
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, settings_.format.c_str(), nullptr);
+    const int side = std::max(1, settings_.maxSide);
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, settings_.format.c_str(), "width",
+                                        GST_TYPE_INT_RANGE, 1, side, "height", GST_TYPE_INT_RANGE, 1, side, nullptr);
     // QoS lets a decoder that falls behind the clock skip pictures instead of
     // drifting ever later.
     g_object_set(sink, "caps", caps, "sync", settings_.sync ? TRUE : FALSE, "qos", settings_.sync ? TRUE : FALSE,
@@ -195,6 +211,7 @@ GstElement* Playback::makeVideoSink() {
     gst_bin_add_many(GST_BIN(bin), convert, sink, nullptr);
     gst_element_link(convert, sink);
     GstPad* pad = gst_element_get_static_pad(convert, "sink");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Playback::onCaps, slot_.get(), nullptr);
     gst_element_add_pad(bin, gst_ghost_pad_new("sink", pad));
     gst_object_unref(pad);
     return GST_ELEMENT(gst_object_ref_sink(bin));
@@ -263,6 +280,10 @@ std::string Playback::open(const std::string& absolutePath) {
     bus_ = gst_element_get_bus(pipeline_);
 
     failure = prerollError(gst_element_set_state(pipeline_, GST_STATE_PAUSED));
+    const int offeredWidth = slot_->offeredWidth, offeredHeight = slot_->offeredHeight;
+    if (!failure.empty() && (offeredWidth > settings_.maxSide || offeredHeight > settings_.maxSide))
+        failure = "the picture is " + std::to_string(offeredWidth) + " x " + std::to_string(offeredHeight) +
+                  ", larger than the largest texture (" + std::to_string(settings_.maxSide) + " pixels a side)";
     if (failure.empty()) {
         gint videoStreams = 0;
         g_object_get(pipeline_, "n-video", &videoStreams, nullptr);

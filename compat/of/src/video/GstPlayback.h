@@ -46,6 +46,11 @@ struct PlaybackSettings {
     // Pixel format handed over ("RGBA" for the player, "I420" to leave the
     // conversion to the consumer).
     std::string format = "RGBA";
+    // Pictures wider or taller than this are refused, not decoded: the sink
+    // takes nothing larger, so the decoder stops at negotiation instead of
+    // allocating a picture no texture could hold. The player sets the GL's
+    // maximum texture size; 16384 is what live frames are limited to.
+    int maxSide = 16384;
     // A file that does not reach its first picture within this time fails.
     std::chrono::milliseconds prerollTimeout{10000};
     // Audio to a fake sink even when a device answers.
@@ -96,6 +101,8 @@ struct PlaybackEvent {
 class Playback {
 public:
     explicit Playback(PlaybackSettings settings = {});
+    // For the next open().
+    void setMaxSide(int pixels) { settings_.maxSide = pixels; }
     ~Playback();
     Playback(const Playback&) = delete;
     Playback& operator=(const Playback&) = delete;
@@ -147,10 +154,14 @@ private:
         bool everyFrame = false;
         bool stopping = false;
         std::atomic<std::uint64_t> delivered{0};
+        // The size the decoder offered last, refused or not: why a picture
+        // beyond maxSide failed.
+        std::atomic<int> offeredWidth{0}, offeredHeight{0};
     };
     static GstFlowReturn onPreroll(GstAppSink* sink, gpointer slot);
     static GstFlowReturn onSample(GstAppSink* sink, gpointer slot);
     static void deliver(Slot* slot, GstSample* sample, bool preroll);
+    static GstPadProbeReturn onCaps(GstPad* pad, GstPadProbeInfo* info, gpointer slot);
 
     GstElement* makeVideoSink();
     GstElement* makeAudioSink();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "../gl/glContext.h"
 #include "GstPlayback.h"
 #include "ofLog.h"
 #include "ofUtils.h"
@@ -19,6 +20,13 @@ std::string absoluteFilePath(const std::string& path) {
     std::filesystem::path resolved = std::filesystem::absolute(ofToDataPath(path), ec);
     if (ec) return ofToDataPath(path);
     return resolved.lexically_normal().string();
+}
+
+// Without a context (a player kept free of GL) the playback's own bound holds.
+int largestTextureSide() {
+    GLint side = 0;
+    if (ofgl::anyContextCurrent()) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side;
 }
 
 }  // namespace
@@ -95,6 +103,7 @@ bool ofVideoPlayer::load(std::string path) {
     impl_->path = path;
     impl_->loop = OF_LOOP_NORMAL;
     impl_->playback.setVolume(impl_->volume);
+    if (const int side = largestTextureSide(); side > 0) impl_->playback.setMaxSide(side);
     const std::string file = absoluteFilePath(path);
     const std::string failure = impl_->playback.open(file);
     if (!failure.empty()) {
@@ -239,7 +248,6 @@ const ofPixels& ofVideoPlayer::getPixels() const {
     impl_->copyPixels();
     return impl_->pixels;
 }
-
 
 void ofVideoPlayer::setUseTexture(bool use) { impl_->useTexture = use; }
 bool ofVideoPlayer::isUsingTexture() const { return impl_->useTexture; }
