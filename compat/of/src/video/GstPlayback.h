@@ -43,8 +43,9 @@ struct PlaybackSettings {
     // Threads of the colour conversion; 0: one per core. One thread is the
     // slowest step of 1080p playback.
     unsigned convertThreads = 0;
-    // Pixel format handed over ("RGBA" for the player, "I420" to leave the
-    // conversion to the consumer).
+    // Pixel format handed over ("RGBA", "I420"...); empty: the decoder's own,
+    // with no converter in the pipeline, for a consumer that converts only
+    // the pictures it takes (RgbaConverter).
     std::string format = "RGBA";
     // Pictures wider or taller than this are refused, not decoded: the sink
     // takes nothing larger, so the decoder stops at negotiation instead of
@@ -82,6 +83,8 @@ public:
         return static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame_, plane));
     }
     int stride(int plane = 0) const { return GST_VIDEO_FRAME_PLANE_STRIDE(&frame_, plane); }
+    GstVideoFormat format() const { return mapped_ ? GST_VIDEO_FRAME_FORMAT(&frame_) : GST_VIDEO_FORMAT_UNKNOWN; }
+    const GstVideoFrame& video() const { return frame_; }
     // Stream time of the picture in nanoseconds, GST_CLOCK_TIME_NONE if unknown.
     GstClockTime pts() const { return pts_; }
 
@@ -90,6 +93,26 @@ private:
     GstVideoFrame frame_{};
     bool mapped_ = false;
     GstClockTime pts_ = GST_CLOCK_TIME_NONE;
+};
+
+// Converts pictures of any raw format to packed RGBA, on `threads` threads
+// (0: one per core) while the caller waits. Keeps its converter while the
+// pictures keep their format and size. One consumer thread.
+class RgbaConverter {
+public:
+    explicit RgbaConverter(unsigned threads = 0) : threads_(threads) {}
+    ~RgbaConverter();
+    RgbaConverter(const RgbaConverter&) = delete;
+    RgbaConverter& operator=(const RgbaConverter&) = delete;
+
+    // Writes frame.width() x frame.height() RGBA pixels, rows packed, to out.
+    bool convert(const Frame& frame, std::uint8_t* out);
+
+private:
+    unsigned threads_;
+    GstVideoConverter* converter_ = nullptr;
+    GstVideoInfo in_{};
+    GstVideoInfo out_{};
 };
 
 struct PlaybackEvent {
