@@ -11,7 +11,8 @@
 //
 // Threads: every call belongs to the main thread. GStreamer decodes on its own
 // threads and leaves the newest picture in a locked slot; update() takes it on
-// the main thread, which is also where errors from the pipeline surface.
+// the main thread and converts only that one to RGBA (the pictures a slow loop
+// never takes cost no conversion). Errors from the pipeline surface there too.
 //
 // Paths: load() resolves the path with ofToDataPath and opens it as a local
 // file only. Text that looks like a URL ("http://host/a.mp4", "file:///a.mp4")

@@ -2,8 +2,9 @@
 // to one consumer thread. Private to compat/of (ofVideoPlayer is built on it)
 // and used directly by the video benchmark; nothing else should include it.
 //
-// Threads: GStreamer decodes and converts on its own streaming threads. Each
-// picture arrives in a callback on such a thread and is put in a one-place
+// Threads: GStreamer decodes (and converts, unless Settings::format is empty)
+// on its own streaming threads. Each picture arrives in a callback on such a
+// thread and is put in a one-place
 // slot under a mutex (a newer picture replaces one not yet taken, unless
 // Settings::everyFrame). Every other call (open, close, state, seek, queries,
 // takeFrame, nextEvent) belongs to the one consumer thread, in the program the
