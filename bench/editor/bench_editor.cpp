@@ -1,10 +1,12 @@
 // The editor program as a user runs it, watched from outside.
 //
-//   bench_editor [seconds=4]
+//   bench_editor [seconds=4] [video [pairs=1]]
 //
 // In a temporary folder (its HOME and XDG_CONFIG_HOME) it writes mappings of
 // 10 and 50 warped quads of the test pattern and, when ffmpeg can make a
-// 1080p clip, of one quad of that clip, with one display; the preferences
+// 1080p clip, of one quad of that clip and of one quad of a still picture of
+// the same size (a frame of the same test source), with one display; the
+// preferences
 // open the mapping and show its output window full screen at start-up. For
 // each mapping it starts the zobrel binary on $DISPLAY and measures:
 //   first frame  start to the first grab of the output window (the window
@@ -19,7 +21,12 @@
 // A video opens stopped, as the editor restarts every clip stopped: for the
 // clip the benchmark clicks the clip in the source pane and then "Play" in
 // its panel, as a user would, raising the editor over the output window for
-// the clicks and the output window again before it measures.
+// the clicks and the output window again before it measures. For the still
+// picture it clicks the picture only, so that the editor shows the same
+// preview. The clip's figures are then given as fractions of the still
+// picture's: what playing costs over showing the same pixels.
+// With "video" only the clip and the still picture run, `pairs` times one
+// after the other, and the fractions' medians close the table.
 // The same image mappings are then run without the output window, watching
 // the editor's own window, for what it costs by itself.
 // Then, for the floor, bench_output draws the same numbers of quads in the
@@ -35,6 +42,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,8 +66,9 @@ namespace {
 constexpr int kWidth = 1920, kHeight = 1080;
 const char* const kLabel = "bench display";
 // In the editor's window: the second entry of the source pane, which is the
-// clip when the mapping's only source is a video (the test pattern is the
-// first), and "Play" in the panel that a click on it opens.
+// mapping's only source when that is a video or another picture than the
+// test pattern (the test pattern is the first), and "Play" in the panel that
+// a click on a clip opens.
 constexpr int kClipEntry[2] = {1470, 249};
 constexpr int kPlayButton[2] = {1470, 652};
 
@@ -203,9 +212,10 @@ void xdotool(const std::string& args) {
         std::fprintf(stderr, "xdotool %s failed\n", args.c_str());
 }
 
-// Clicks the clip and then "Play" in the editor's window, which lies under
-// the full-screen output window: raised for the clicks, lowered after.
-bool pressPlay(Display* x, Window out) {
+// Clicks the source (the second entry) and, with `play`, "Play" in the
+// editor's window, which lies under the full-screen output window: raised
+// for the clicks, lowered after.
+bool selectSource(Display* x, Window out, bool play) {
     const Window editor = findWindow(x, DefaultRootWindow(x), "Zobrel: ", false);
     if (!editor) return false;
     XRaiseWindow(x, editor);
@@ -213,7 +223,9 @@ bool pressPlay(Display* x, Window out) {
     usleep(300000);
     const std::string w = std::to_string(editor);
     for (const int* at : {kClipEntry, kPlayButton}) {
-        xdotool("mousemove --window " + w + " " + std::to_string(at[0]) + " " + std::to_string(at[1]) + " click 1");
+        if (at == kPlayButton && !play) break;
+        xdotool("mousemove --window " + w + " " + std::to_string(at[0]) + " " + std::to_string(at[1]) +
+                " click 1");
         usleep(300000);
     }
     XRaiseWindow(x, out);
@@ -234,7 +246,11 @@ struct Result {
 
 // With `editorOnly` no output window opens, and the editor's own window is
 // the one watched.
-Result run(const fs::path& home, const fs::path& mapping, double seconds, bool play, bool editorOnly = false) {
+enum class Clicks { Nothing, Select, SelectAndPlay };
+
+Result run(const fs::path& home, const fs::path& mapping, double seconds, Clicks clicks,
+           bool editorOnly = false) {
+    const bool play = clicks == Clicks::SelectAndPlay;
     writeFile(home / "Zobrel" / "prefs.xml", "<prefs><currentSettingFilePath>" + mapping.string() +
                                                  "</currentSettingFilePath><fullScreenOnStartUp>" +
                                                  (editorOnly ? "0" : "1") + "</fullScreenOnStartUp></prefs>");
@@ -268,7 +284,7 @@ Result run(const fs::path& home, const fs::path& mapping, double seconds, bool p
         usleep(2000);
     }
     if (r.firstFrame >= 0) {
-        if (play) r.played = pressPlay(x, out);
+        if (clicks != Clicks::Nothing) r.played = selectSource(x, out, play);
         FrameCounter frames(x, out);
         std::set<std::vector<unsigned long>> pictures;
         const double cpu0 = cpuSeconds(pid);
@@ -356,6 +372,8 @@ long bare(const char* self) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--bare-windows") == 0) return bareWindows();
     const double seconds = argc > 1 ? std::atof(argv[1]) : 4;
+    const bool videoOnly = argc > 2 && std::strcmp(argv[2], "video") == 0;
+    const int pairs = videoOnly && argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
     if (!std::getenv("DISPLAY")) {
         std::fprintf(stderr, "bench_editor needs an X display (DISPLAY)\n");
         return 1;
@@ -369,15 +387,21 @@ int main(int argc, char** argv) {
     writeMapping(home / "image10.zbm", "image", image, 10);
     writeMapping(home / "image50.zbm", "image", image, 50);
     const fs::path clip = home / "clip1080.mp4";
+    const fs::path still = home / "still1080.png";
     const std::string ffmpeg = ZB_FFMPEG;
+    auto make = [&](const std::string& args, const fs::path& file) {
+        return !ffmpeg.empty() && ffmpeg.find("NOTFOUND") == std::string::npos &&
+               std::system((ffmpeg +
+                            " -nostdin -loglevel error -y -f lavfi -i testsrc2=s=1920x1080:r=30:d=20 " +
+                            args + " \"" + file.string() + "\" >/dev/null 2>&1")
+                               .c_str()) == 0;
+    };
     const bool haveClip =
-        !ffmpeg.empty() && ffmpeg.find("NOTFOUND") == std::string::npos &&
-        std::system((ffmpeg +
-                     " -nostdin -loglevel error -y -f lavfi -i testsrc2=s=1920x1080:r=30:d=20 -c:v libx264 "
-                     "-preset ultrafast -pix_fmt yuv420p \"" +
-                     clip.string() + "\" >/dev/null 2>&1")
-                        .c_str()) == 0;
-    if (haveClip) writeMapping(home / "video1.zbm", "video", clip, 1);
+        make("-c:v libx264 -preset ultrafast -pix_fmt yuv420p", clip) && make("-frames:v 1", still);
+    if (haveClip) {
+        writeMapping(home / "video1.zbm", "video", clip, 1);
+        writeMapping(home / "still1.zbm", "image", still, 1);
+    }
 
     std::printf("zobrel, one full-screen %dx%d output window, %.1f s per mapping\n", kWidth, kHeight,
                 seconds);
@@ -386,33 +410,61 @@ int main(int argc, char** argv) {
     struct Case {
         const char* name;
         const char* file;
-        bool play;
+        Clicks clicks;
     };
-    std::vector<Case> cases = {{"10 quads, one image", "image10.zbm", false},
-                               {"50 quads, one image", "image50.zbm", false}};
-    if (haveClip) cases.push_back({"1 quad, 1080p30 playing", "video1.zbm", true});
+    std::vector<Case> cases;
+    if (!videoOnly)
+        cases = {{"10 quads, one image", "image10.zbm", Clicks::Nothing},
+                 {"50 quads, one image", "image50.zbm", Clicks::Nothing}};
     bool failed = false;
-    for (const Case& c : cases) {
-        const Result r = run(home, home / c.file, seconds, c.play);
+    auto measure = [&](const Case& c) {
+        const Result r = run(home, home / c.file, seconds, c.clicks);
         if (r.firstFrame < 0) {
             std::printf("%-26s no output frame%s (log: %s)\n", c.name, r.exited ? ", the editor exited" : "",
                         (home / c.file).replace_extension(".log").c_str());
             failed = true;
-            continue;
+            return r;
         }
         std::printf("%-26s %8.0f ms %8.1f %10.1f %7.2f %7.1f %8.1f\n", c.name, r.firstFrame * 1e3, r.fps,
                     r.fps > 0 ? r.cpuPerSecond / r.fps * 1e3 : -1.0, r.cpuPerSecond, r.rssKb / 1024.0,
                     r.peakKb / 1024.0);
-        if (c.play)
-            std::printf("%-26s %ld different pictures in %.0f grabs%s\n", "", r.changedFrames,
-                        seconds * 5, r.played ? "" : " (no editor window to click \"Play\" in)");
+        if (c.clicks == Clicks::SelectAndPlay)
+            std::printf("%-26s %ld different pictures in %.0f grabs%s\n", "", r.changedFrames, seconds * 5,
+                        r.played ? "" : " (no editor window to click \"Play\" in)");
+        return r;
+    };
+    for (const Case& c : cases) measure(c);
+    if (haveClip) {
+        // Back to back, so that whatever else loads the machine weighs on both.
+        std::vector<double> fpsRatios, cpuRatios;
+        for (int i = 0; i < pairs; ++i) {
+            const Result s = measure({"1 quad, 1080p still", "still1.zbm", Clicks::Select});
+            const Result v = measure({"1 quad, 1080p30 playing", "video1.zbm", Clicks::SelectAndPlay});
+            if (s.fps <= 0 || v.fps <= 0) continue;
+            fpsRatios.push_back(v.fps / s.fps);
+            cpuRatios.push_back((s.cpuPerSecond / s.fps) / (v.cpuPerSecond / v.fps));
+        }
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty()      ? -1.0
+                   : v.size() % 2 ? v[v.size() / 2]
+                                  : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+        };
+        std::printf(
+            "playing clip / still picture (median of %zu): fps %.2f, still's CPU per frame / clip's %.2f\n",
+            fpsRatios.size(), median(fpsRatios), median(cpuRatios));
+    } else {
+        std::printf("no 1080p clip (ffmpeg missing or failed): the video case is not run\n");
     }
-    if (!haveClip) std::printf("no 1080p clip (ffmpeg missing or failed): the video case is not run\n");
+    if (videoOnly) {
+        std::error_code ignored;
+        if (!failed) fs::remove_all(home, ignored);
+        return 0;
+    }
     // What the editor's window costs by itself: the loop draws it and the
     // output in every pass, on the same processor cores.
     for (const Case& c : cases) {
-        if (c.play) continue;
-        const Result r = run(home, home / c.file, seconds, false, true);
+        const Result r = run(home, home / c.file, seconds, Clicks::Nothing, true);
         if (r.fps > 0)
             std::printf("editor window alone, %-19s %.1f fps, %.1f ms CPU per frame\n", c.name, r.fps,
                         r.cpuPerSecond / r.fps * 1e3);

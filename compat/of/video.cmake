@@ -1,5 +1,6 @@
-# Video player on GStreamer: playbin decodes on GStreamer's threads, a
-# multi-threaded videoconvert makes RGBA, an appsink hands pictures over.
+# Video player on GStreamer: playbin decodes on GStreamer's threads, an appsink
+# hands the decoder's pictures over and the player converts the ones it shows
+# to RGBA (the benchmark can still ask for videoconvert in the pipeline).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZB_GSTREAMER REQUIRED IMPORTED_TARGET
   gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)

@@ -11,7 +11,8 @@
 //
 // Threads: every call belongs to the main thread. GStreamer decodes on its own
 // threads and leaves the newest picture in a locked slot; update() takes it on
-// the main thread, which is also where errors from the pipeline surface.
+// the main thread and converts only that one to RGBA (the pictures a slow loop
+// never takes cost no conversion). Errors from the pipeline surface there too.
 //
 // Paths: load() resolves the path with ofToDataPath and opens it as a local
 // file only. Text that looks like a URL ("http://host/a.mp4", "file:///a.mp4")
@@ -21,7 +22,10 @@
 // Failures: a file that is missing, not a video, corrupt or cut short makes
 // load() return false with one warning that names the file; the player then
 // reports size 0 and every call on it is harmless. load() waits for the first
-// picture for at most ten seconds. An error later while playing stops the
+// picture for at most ten seconds. A picture wider or taller than the GL's
+// maximum texture size (16384 without a current context) is refused the same
+// way before it is decoded: GStreamer would take a still image named as a
+// video as a clip of one frame. An error later while playing stops the
 // player with one warning, in update().
 //
 // Audio: played on the default device; without one (CI, a machine with sound

@@ -1,6 +1,8 @@
 #include "GstPlayback.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -23,7 +25,7 @@ namespace zbvideo {
 namespace {
 
 // playbin's GstPlayFlags. Native video: playbin adds no converter of its own,
-// so the only conversion is the multi-threaded one in our sink. Soft volume:
+// so the only conversion is ours (in the sink, or the consumer's). Soft volume:
 // a fake audio sink has no volume of its own, yet setVolume must still work.
 constexpr guint kPlayFlagVideo = 1u << 0;
 constexpr guint kPlayFlagAudio = 1u << 1;
@@ -113,6 +115,47 @@ void Frame::reset() {
     pts_ = GST_CLOCK_TIME_NONE;
 }
 
+// ---- RgbaConverter ---------------------------------------------------------
+
+RgbaConverter::~RgbaConverter() {
+    if (converter_) gst_video_converter_free(converter_);
+}
+
+bool RgbaConverter::convert(const Frame& frame, std::uint8_t* out) {
+    if (!frame.valid() || !out) return false;
+    const GstVideoInfo& in = frame.video().info;
+    if (!converter_ || !gst_video_info_is_equal(&in, &in_)) {
+        if (converter_) gst_video_converter_free(converter_);
+        in_ = in;
+        gst_video_info_set_format(&out_, GST_VIDEO_FORMAT_RGBA, GST_VIDEO_INFO_WIDTH(&in),
+                                  GST_VIDEO_INFO_HEIGHT(&in));
+        // A converter changes neither the rate nor the interlacing.
+        GST_VIDEO_INFO_FPS_N(&out_) = GST_VIDEO_INFO_FPS_N(&in);
+        GST_VIDEO_INFO_FPS_D(&out_) = GST_VIDEO_INFO_FPS_D(&in);
+        GST_VIDEO_INFO_PAR_N(&out_) = GST_VIDEO_INFO_PAR_N(&in);
+        GST_VIDEO_INFO_PAR_D(&out_) = GST_VIDEO_INFO_PAR_D(&in);
+        GST_VIDEO_INFO_INTERLACE_MODE(&out_) = GST_VIDEO_INFO_INTERLACE_MODE(&in);
+        // The options videoconvert runs with, so the pixels are the same.
+        const unsigned threads = threads_ ? threads_ : std::max(1u, std::thread::hardware_concurrency());
+        converter_ = gst_video_converter_new(
+            &in_, &out_,
+            gst_structure_new("zb-convert", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT, threads,
+                              GST_VIDEO_CONVERTER_OPT_DITHER_METHOD, GST_TYPE_VIDEO_DITHER_METHOD,
+                              GST_VIDEO_DITHER_BAYER, nullptr));
+        if (!converter_) return false;
+    }
+    GstBuffer* buffer =
+        gst_buffer_new_wrapped_full(GstMemoryFlags(0), out, out_.size, 0, out_.size, nullptr, nullptr);
+    GstVideoFrame target;
+    const bool mapped = gst_video_frame_map(&target, &out_, buffer, GST_MAP_WRITE);
+    if (mapped) {
+        gst_video_converter_frame(converter_, &frame.video(), &target);
+        gst_video_frame_unmap(&target);
+    }
+    gst_buffer_unref(buffer);
+    return mapped;
+}
+
 // ---- Playback --------------------------------------------------------------
 
 Playback::Playback(PlaybackSettings settings) : settings_(std::move(settings)), slot_(std::make_shared<Slot>()) {}
@@ -170,17 +213,50 @@ void Playback::deliver(Slot* slot, GstSample* sample, bool preroll) {
     if (replaced) gst_sample_unref(replaced);
 }
 
+GstPadProbeReturn Playback::onCaps(GstPad*, GstPadProbeInfo* info, gpointer slot) {
+    // A decoder asks whether its caps are taken before it sends them.
+    GstCaps* caps = nullptr;
+    if (info->type & GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM) {
+        GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+        if (query && GST_QUERY_TYPE(query) == GST_QUERY_ACCEPT_CAPS) gst_query_parse_accept_caps(query, &caps);
+    } else if (GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info); event && GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+        gst_event_parse_caps(event, &caps);
+    }
+    const GstStructure* s = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    int width = 0, height = 0;
+    if (s && gst_structure_get_int(s, "width", &width) && gst_structure_get_int(s, "height", &height)) {
+        static_cast<Slot*>(slot)->offeredWidth = width;
+        static_cast<Slot*>(slot)->offeredHeight = height;
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+// Decoders that pad their pictures (H.264 at 1080 lines decodes 1088) can
+// then hand over their own buffers instead of copying every picture into
+// packed ones: the consumer reads the strides from the meta.
+static GstPadProbeReturn offerVideoMeta(GstPad*, GstPadProbeInfo* info, gpointer) {
+    GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+    if (query && GST_QUERY_TYPE(query) == GST_QUERY_ALLOCATION &&
+        !gst_query_find_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr))
+        gst_query_add_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
+    return GST_PAD_PROBE_OK;
+}
+
 GstElement* Playback::makeVideoSink() {
-    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+    const bool converts = !settings_.format.empty();
+    GstElement* convert = converts ? gst_element_factory_make("videoconvert", nullptr) : nullptr;
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
-    if (!convert || !sink) {
+    if ((converts && !convert) || !sink) {
         if (convert) gst_object_unref(gst_object_ref_sink(convert));
         if (sink) gst_object_unref(gst_object_ref_sink(sink));
         return nullptr;
     }
-    g_object_set(convert, "n-threads", settings_.convertThreads, nullptr);
+    if (convert) g_object_set(convert, "n-threads", settings_.convertThreads, nullptr);
 
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, settings_.format.c_str(), nullptr);
+    const int side = std::max(1, settings_.maxSide);
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "width", GST_TYPE_INT_RANGE, 1, side, "height",
+                                        GST_TYPE_INT_RANGE, 1, side, nullptr);
+    if (converts) gst_caps_set_simple(caps, "format", G_TYPE_STRING, settings_.format.c_str(), nullptr);
     // QoS lets a decoder that falls behind the clock skip pictures instead of
     // drifting ever later.
     g_object_set(sink, "caps", caps, "sync", settings_.sync ? TRUE : FALSE, "qos", settings_.sync ? TRUE : FALSE,
@@ -192,11 +268,22 @@ GstElement* Playback::makeVideoSink() {
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, slot_.get(), nullptr);
 
     GstElement* bin = gst_bin_new("zb-video-sink");
-    gst_bin_add_many(GST_BIN(bin), convert, sink, nullptr);
-    gst_element_link(convert, sink);
-    GstPad* pad = gst_element_get_static_pad(convert, "sink");
-    gst_element_add_pad(bin, gst_ghost_pad_new("sink", pad));
+    gst_bin_add(GST_BIN(bin), sink);
+    if (convert) {
+        gst_bin_add(GST_BIN(bin), convert);
+        gst_element_link(convert, sink);
+    } else {
+        GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+        gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, &offerVideoMeta, nullptr, nullptr);
+        gst_object_unref(sinkPad);
+    }
+    GstPad* pad = gst_element_get_static_pad(convert ? convert : sink, "sink");
+    GstPad* ghost = gst_ghost_pad_new("sink", pad);
     gst_object_unref(pad);
+    // On the bin's own pad: caps it cannot take never get further.
+    gst_pad_add_probe(ghost, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM),
+                      &Playback::onCaps, slot_.get(), nullptr);
+    gst_element_add_pad(bin, ghost);
     return GST_ELEMENT(gst_object_ref_sink(bin));
 }
 
@@ -263,6 +350,10 @@ std::string Playback::open(const std::string& absolutePath) {
     bus_ = gst_element_get_bus(pipeline_);
 
     failure = prerollError(gst_element_set_state(pipeline_, GST_STATE_PAUSED));
+    const int offeredWidth = slot_->offeredWidth, offeredHeight = slot_->offeredHeight;
+    if (!failure.empty() && (offeredWidth > settings_.maxSide || offeredHeight > settings_.maxSide))
+        failure = "the picture is " + std::to_string(offeredWidth) + " x " + std::to_string(offeredHeight) +
+                  ", larger than the largest texture (" + std::to_string(settings_.maxSide) + " pixels a side)";
     if (failure.empty()) {
         gint videoStreams = 0;
         g_object_get(pipeline_, "n-video", &videoStreams, nullptr);

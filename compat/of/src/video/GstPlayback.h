@@ -2,8 +2,9 @@
 // to one consumer thread. Private to compat/of (ofVideoPlayer is built on it)
 // and used directly by the video benchmark; nothing else should include it.
 //
-// Threads: GStreamer decodes and converts on its own streaming threads. Each
-// picture arrives in a callback on such a thread and is put in a one-place
+// Threads: GStreamer decodes (and converts, unless Settings::format is empty)
+// on its own streaming threads. Each picture arrives in a callback on such a
+// thread and is put in a one-place
 // slot under a mutex (a newer picture replaces one not yet taken, unless
 // Settings::everyFrame). Every other call (open, close, state, seek, queries,
 // takeFrame, nextEvent) belongs to the one consumer thread, in the program the
@@ -43,9 +44,15 @@ struct PlaybackSettings {
     // Threads of the colour conversion; 0: one per core. One thread is the
     // slowest step of 1080p playback.
     unsigned convertThreads = 0;
-    // Pixel format handed over ("RGBA" for the player, "I420" to leave the
-    // conversion to the consumer).
+    // Pixel format handed over ("RGBA", "I420"...); empty: the decoder's own,
+    // with no converter in the pipeline, for a consumer that converts only
+    // the pictures it takes (RgbaConverter).
     std::string format = "RGBA";
+    // Pictures wider or taller than this are refused, not decoded: the sink
+    // takes nothing larger, so the decoder stops at negotiation instead of
+    // allocating a picture no texture could hold. The player sets the GL's
+    // maximum texture size; 16384 is what live frames are limited to.
+    int maxSide = 16384;
     // A file that does not reach its first picture within this time fails.
     std::chrono::milliseconds prerollTimeout{10000};
     // Audio to a fake sink even when a device answers.
@@ -77,6 +84,8 @@ public:
         return static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame_, plane));
     }
     int stride(int plane = 0) const { return GST_VIDEO_FRAME_PLANE_STRIDE(&frame_, plane); }
+    GstVideoFormat format() const { return mapped_ ? GST_VIDEO_FRAME_FORMAT(&frame_) : GST_VIDEO_FORMAT_UNKNOWN; }
+    const GstVideoFrame& video() const { return frame_; }
     // Stream time of the picture in nanoseconds, GST_CLOCK_TIME_NONE if unknown.
     GstClockTime pts() const { return pts_; }
 
@@ -85,6 +94,26 @@ private:
     GstVideoFrame frame_{};
     bool mapped_ = false;
     GstClockTime pts_ = GST_CLOCK_TIME_NONE;
+};
+
+// Converts pictures of any raw format to packed RGBA, on `threads` threads
+// (0: one per core) while the caller waits. Keeps its converter while the
+// pictures keep their format and size. One consumer thread.
+class RgbaConverter {
+public:
+    explicit RgbaConverter(unsigned threads = 0) : threads_(threads) {}
+    ~RgbaConverter();
+    RgbaConverter(const RgbaConverter&) = delete;
+    RgbaConverter& operator=(const RgbaConverter&) = delete;
+
+    // Writes frame.width() x frame.height() RGBA pixels, rows packed, to out.
+    bool convert(const Frame& frame, std::uint8_t* out);
+
+private:
+    unsigned threads_;
+    GstVideoConverter* converter_ = nullptr;
+    GstVideoInfo in_{};
+    GstVideoInfo out_{};
 };
 
 struct PlaybackEvent {
@@ -96,6 +125,8 @@ struct PlaybackEvent {
 class Playback {
 public:
     explicit Playback(PlaybackSettings settings = {});
+    // For the next open().
+    void setMaxSide(int pixels) { settings_.maxSide = pixels; }
     ~Playback();
     Playback(const Playback&) = delete;
     Playback& operator=(const Playback&) = delete;
@@ -147,10 +178,14 @@ private:
         bool everyFrame = false;
         bool stopping = false;
         std::atomic<std::uint64_t> delivered{0};
+        // The size the decoder offered last, refused or not: why a picture
+        // beyond maxSide failed.
+        std::atomic<int> offeredWidth{0}, offeredHeight{0};
     };
     static GstFlowReturn onPreroll(GstAppSink* sink, gpointer slot);
     static GstFlowReturn onSample(GstAppSink* sink, gpointer slot);
     static void deliver(Slot* slot, GstSample* sample, bool preroll);
+    static GstPadProbeReturn onCaps(GstPad* pad, GstPadProbeInfo* info, gpointer slot);
 
     GstElement* makeVideoSink();
     GstElement* makeAudioSink();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "../gl/glContext.h"
 #include "GstPlayback.h"
 #include "ofLog.h"
 #include "ofUtils.h"
@@ -21,10 +22,28 @@ std::string absoluteFilePath(const std::string& path) {
     return resolved.lexically_normal().string();
 }
 
+// Without a context (a player kept free of GL) the playback's own bound holds.
+int largestTextureSide() {
+    GLint side = 0;
+    if (ofgl::anyContextCurrent()) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side;
+}
+
+// The decoder hands over its own pictures (YUV for most clips) and only those
+// that update() takes are converted: a clip decodes at its own rate, and the
+// pictures the main loop is too slow to show would otherwise each cost a
+// conversion too.
+zbvideo::PlaybackSettings playbackSettings() {
+    zbvideo::PlaybackSettings settings;
+    settings.format.clear();
+    return settings;
+}
+
 }  // namespace
 
 struct ofVideoPlayer::Impl {
-    zbvideo::Playback playback;
+    zbvideo::Playback playback{playbackSettings()};
+    zbvideo::RgbaConverter converter;
     std::string path;  // as given to load, for messages
     bool loaded = false;
     bool playing = false;
@@ -32,11 +51,12 @@ struct ofVideoPlayer::Impl {
     bool done = false;
     bool frameNew = false;
     bool failedWhilePlaying = false;
+    bool convertFailed = false;  // warned once per load
     ofLoopType loop = OF_LOOP_NORMAL;
     float volume = 1.0f;
 
-    // The picture on show, still GStreamer's buffer; the pixels are copied
-    // from it only when someone asks for them.
+    // The picture on show, still GStreamer's buffer; the RGBA pixels are made
+    // from it only when the texture or someone else asks for them.
     zbvideo::Frame frame;
     bool pixelsStale = false;
     ofPixels pixels;
@@ -44,10 +64,15 @@ struct ofVideoPlayer::Impl {
     ofTexture texture;
 
     void resetState() {
-        loaded = playing = paused = done = frameNew = failedWhilePlaying = false;
+        loaded = playing = paused = done = frameNew = failedWhilePlaying = convertFailed = false;
         frame.reset();
         pixelsStale = false;
         pixels.clear();
+    }
+
+    // RGBA with packed rows: what a texture takes as it stands.
+    bool framePacked() const {
+        return frame.format() == GST_VIDEO_FORMAT_RGBA && frame.stride() == frame.width() * 4;
     }
 
     void copyPixels() {
@@ -58,24 +83,26 @@ struct ofVideoPlayer::Impl {
         const int h = frame.height();
         if (pixels.getWidth() != std::size_t(w) || pixels.getHeight() != std::size_t(h) || pixels.getNumChannels() != 4)
             pixels.allocate(w, h, 4);
-        unsigned char* out = pixels.getData();
-        const std::size_t row = std::size_t(w) * 4;
-        for (int y = 0; y < h; ++y)
-            std::memcpy(out + row * y, frame.data() + std::size_t(frame.stride()) * y, row);
+        if (framePacked()) {
+            std::memcpy(pixels.getData(), frame.data(), std::size_t(w) * h * 4);
+        } else if (!converter.convert(frame, pixels.getData())) {
+            if (!convertFailed)
+                ofLogWarning(kModule) << "cannot convert the pictures of \"" << path << "\" to RGBA";
+            convertFailed = true;
+            pixels.clear();
+        }
     }
 
     void upload() {
         if (!frame.valid()) return;
         const int w = frame.width();
         const int h = frame.height();
-        // RGBA rows are packed at any width; a padded buffer would go
-        // through the pixels instead.
-        if (frame.stride() == w * 4) {
+        if (framePacked()) {
             texture.loadData(frame.data(), w, h, GL_RGBA);
-        } else {
-            copyPixels();
-            texture.loadData(pixels.getData(), w, h, GL_RGBA);
+            return;
         }
+        copyPixels();
+        if (pixels.isAllocated()) texture.loadData(pixels.getData(), w, h, GL_RGBA);
     }
 
     // Stops after an error or at the end; the picture on show stays.
@@ -95,6 +122,7 @@ bool ofVideoPlayer::load(std::string path) {
     impl_->path = path;
     impl_->loop = OF_LOOP_NORMAL;
     impl_->playback.setVolume(impl_->volume);
+    if (const int side = largestTextureSide(); side > 0) impl_->playback.setMaxSide(side);
     const std::string file = absoluteFilePath(path);
     const std::string failure = impl_->playback.open(file);
     if (!failure.empty()) {
@@ -239,7 +267,6 @@ const ofPixels& ofVideoPlayer::getPixels() const {
     impl_->copyPixels();
     return impl_->pixels;
 }
-
 
 void ofVideoPlayer::setUseTexture(bool use) { impl_->useTexture = use; }
 bool ofVideoPlayer::isUsingTexture() const { return impl_->useTexture; }

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cmath>
@@ -89,6 +90,41 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A black PNG of width x height, one bit a pixel, written a row at a time:
+// 24000 x 24000 takes a few hundred kilobytes on disk and no more in memory.
+void writeBlackPng(const fs::path& path, std::uint32_t width, std::uint32_t height) {
+    std::ofstream out(path, std::ios::binary);
+    auto bigEndian = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    auto chunk = [&](const char* type, const std::string& data) {
+        const std::string body = type + data;
+        const auto crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+        out << bigEndian(std::uint32_t(data.size())) << body << bigEndian(std::uint32_t(crc));
+    };
+    out << "\x89PNG\r\n\x1a\n";
+    // Grey, depth 1; deflate, no filter method, not interlaced.
+    chunk("IHDR", bigEndian(width) + bigEndian(height) + std::string{1, 0, 0, 0, 0});
+    z_stream z{};
+    deflateInit(&z, Z_BEST_SPEED);
+    const std::string row(1 + (width + 7) / 8, '\0');  // filter byte 0, then black
+    std::string idat, buffer(64 * 1024, '\0');
+    for (std::uint32_t y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+        z.avail_in = last ? 0 : uInt(row.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            z.avail_out = uInt(buffer.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            idat.append(buffer.data(), buffer.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk("IDAT", idat);
+    chunk("IEND", "");
 }
 
 }  // namespace
@@ -329,6 +365,38 @@ TEST_F(VideoPlayerTest, BrokenFilesFailToLoadWithOneWarning) {
         EXPECT_FALSE(player.isFrameNew());
         EXPECT_EQ(player.getPosition(), 0.0f);
         EXPECT_EQ(warningsAndWorse(log), 1u);
+    }
+}
+
+// GStreamer decodes a still picture named as a video like any clip; one
+// larger than a texture can hold is refused at negotiation, before the
+// decoder allocates it. Without a GL context the limit is 16384 a side.
+TEST_F(VideoPlayerTest, PicturesBeyondTheTextureLimitAreRefused) {
+    struct Case {
+        std::uint32_t width, height;
+        bool loads;
+    };
+    const Case cases[] = {{24000, 24000, false}, {16385, 8, false}, {8, 16385, false}, {16384, 8, true}};
+    for (const Case& c : cases) {
+        const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+        SCOPED_TRACE(size);
+        const std::string file =
+            path("still-" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png");
+        writeBlackPng(file, c.width, c.height);
+        ofVideoPlayer player;
+        player.setUseTexture(false);
+        LogCapture log;
+        ASSERT_EQ(player.load(file), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(player.getWidth(), float(c.width));
+            EXPECT_EQ(warningsAndWorse(log), 0u);
+            continue;
+        }
+        EXPECT_EQ(player.getWidth(), 0);
+        ASSERT_EQ(warningsAndWorse(log), 1u);
+        const std::string& message = log.entries().back().message;
+        EXPECT_NE(message.find(file), std::string::npos) << message;
+        EXPECT_NE(message.find(size), std::string::npos) << message;
     }
 }
 
