@@ -2,6 +2,7 @@
 
 #include "app/MpPrefs.h"
 #include "mapping/MpMapping.h"
+#include "mapping/MpMediaPool.h"
 #include "mapping/MpSource.h"
 #include "ofLog.h"
 
@@ -35,4 +36,11 @@ int assignSourceToAllShapes(MpMapping& mapping, const std::shared_ptr<MpSource>&
     const auto shapes = mapping.shapes;
     for (const auto& shape : shapes) shape->source = source;
     return static_cast<int>(shapes.size());
+}
+
+void deleteSource(MpSourceList& sources, MpMapping& mapping, MpMediaPool& pool, const std::string& id) {
+    sources.removeById(id);
+    for (const auto& shape : mapping.shapes)
+        if (shape->source && shape->source->id == id) shape->source.reset();
+    pool.unload(id);
 }

@@ -1,6 +1,7 @@
 // The parts of the editor's mapping commands that need no window: the save
-// loop, the title, and the model edit behind assigning a source to all
-// shapes. ofApp wires them to its dialogs, files and media pool.
+// loop, the title, and the model edits behind assigning a source to all
+// shapes and deleting a source. ofApp wires them to its dialogs, files and
+// media pool.
 #pragma once
 
 #include <functional>
@@ -8,8 +9,10 @@
 #include <string>
 
 class MpMapping;
+class MpMediaPool;
 class MpPrefs;
 class MpSource;
+class MpSourceList;
 
 // "Zobrel: <path>", or "Zobrel: *" for a mapping never saved.
 std::string windowTitle(const std::string& currentPath);
@@ -38,3 +41,10 @@ bool saveMappingLoop(MpPrefs& prefs, bool saveAs, const SaveHooks& hooks);
 // Sets the source of every shape; the caller reloads the media once after.
 // Gives the number of shapes.
 int assignSourceToAllShapes(MpMapping& mapping, const std::shared_ptr<MpSource>& source);
+
+// Deletes the source with this id: it leaves the source list, every shape
+// that showed it is left without a source (so the canvases, the outputs and
+// a saved file agree that it is gone), and its medium leaves the pool. Only
+// that medium: every other video plays on from where it was. The caller
+// refreshes the views.
+void deleteSource(MpSourceList& sources, MpMapping& mapping, MpMediaPool& pool, const std::string& id);

@@ -544,11 +544,7 @@ void ofApp::onShapeDeleted(MpShape* shape, UiEditShape* panel) {
 
 void ofApp::onSourceDeleted(std::shared_ptr<MpSource> source, UiEditSource* panel) {
     if (!source) return;
-    sources.removeById(source->id);
-    // The shapes that showed it lose it (the panel's "Delete" has done so
-    // already; then nothing changes here), so the editor, the outputs and a
-    // saved file all agree that it is gone. One reload for all of them.
-    if (clearSourceFromShapes(mapping, source->id) > 0) mediaPool->reload();
+    deleteSource(sources, mapping, *mediaPool, source->id);
     sourceArea->refresh();
     refreshPanels();
     panel->panel->setVisible(false);

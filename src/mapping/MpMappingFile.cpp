@@ -17,8 +17,14 @@ class IdRegistry {
 public:
     explicit IdRegistry(const char* kind) : kind_(kind) {}
 
-    std::string claim(const std::string& id) {
-        if (!id.empty() && seen_.insert(id).second) return id;
+    // An id that objects already in the model hold, so that none from the
+    // file takes it over.
+    void reserve(const std::string& id) { seen_.insert(id); }
+
+    // `emptyIsAnId`: the first object without id keeps the empty id, as a
+    // source does (a shape without `src` looks up the empty id and shows it).
+    std::string claim(const std::string& id, bool emptyIsAnId = false) {
+        if ((!id.empty() || emptyIsAnId) && seen_.insert(id).second) return id;
         std::string fresh = generateUuid();
         if (id.empty())
             ofLogWarning() << kind_ << " without id: given the id " << fresh;
@@ -33,13 +39,22 @@ private:
     std::set<std::string> seen_;
 };
 
+// Deleting a source removes every source of its id, and the media pool
+// keeps one medium per id: a second source of an id (also of the test
+// pattern's, which is listed before the file is read) gets a fresh one.
+// Shapes look their source up by the id as written, so they go on showing
+// the first source of that id.
 void readSources(ofxXmlSettings& xml, MpSourceList& sources) {
+    IdRegistry ids("source");
+    for (const auto& listed : sources.sources) ids.reserve(listed->id);
     int count = xml.getNumTags("source");
     for (int i = 0; i < count; ++i) {
-        if (MpSource* source = createSourceFromXml(xml, i))
+        if (MpSource* source = createSourceFromXml(xml, i)) {
+            source->id = ids.claim(source->id, true);
             sources.add(source);
-        else
+        } else {
             ofLogWarning() << "cannot create source:index=" << i;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "mapping/MpMediaPool.h"
 
+#include <algorithm>
+
 #include "mapping/MpMapping.h"
 #include "mapping/MpShape.h"
 #include "mapping/MpSource.h"
@@ -21,6 +23,15 @@ void add(std::vector<std::shared_ptr<Medium>>& list, std::map<std::string, std::
          const std::string& id, std::shared_ptr<Medium> medium) {
     list.push_back(medium);
     byId[id] = std::move(medium);
+}
+
+template <class Medium>
+void drop(std::vector<std::shared_ptr<Medium>>& list, std::map<std::string, std::shared_ptr<Medium>>& byId,
+          const std::string& id) {
+    auto it = byId.find(id);
+    if (it == byId.end()) return;
+    list.erase(std::remove(list.begin(), list.end(), it->second), list.end());
+    byId.erase(it);
 }
 
 }  // namespace
@@ -68,6 +79,12 @@ void MpMediaPool::reload() {
     receivers.clear();
     receiversById.clear();
     load();
+}
+
+void MpMediaPool::unload(std::string id) {
+    drop(videos, videosById, id);
+    drop(images, imagesById, id);
+    drop(receivers, receiversById, id);
 }
 
 void MpMediaPool::update() {

@@ -6,7 +6,9 @@
 //
 // One per program, owned by the editor; output windows, canvas elements and
 // the source panel get plain pointers. Media follow the model only at
-// reload(), which recreates every medium (so every video restarts stopped).
+// reload(), which recreates every medium (so every video restarts stopped),
+// and at unload(), which drops the medium of one source and leaves the
+// others playing.
 // Main thread only; bind, drawShape and drawPreview need a GL context of the
 // shared group current.
 #pragma once
@@ -34,6 +36,10 @@ public:
     void load();
     // Drops every medium and loads again; the shaders stay.
     void reload();
+    // Drops the medium of one source id (a player stops and closes its file,
+    // a receiver lets go of its sender); every other medium goes on as it
+    // was. An id without a medium changes nothing.
+    void unload(std::string id);
     // Once per frame of the main window: new video frames, a reconnection
     // pass over unconnected receivers at most once a second, then every
     // receiver's frame.

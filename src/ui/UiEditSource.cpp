@@ -2,21 +2,10 @@
 
 #include "UiFrame.h"
 #include "UiGuiTheme.h"
-#include "mapping/MpMapping.h"
 #include "mapping/MpMediaPool.h"
 #include "mapping/MpSource.h"
 #include "ofCoreEvents.h"
 #include "ofGraphics.h"
-
-int clearSourceFromShapes(MpMapping& mapping, const std::string& sourceId) {
-    int changed = 0;
-    for (const auto& shape : mapping.shapes)
-        if (shape->source && shape->source->id == sourceId) {
-            shape->source.reset();
-            ++changed;
-        }
-    return changed;
-}
 
 UiEditSource::UiEditSource(std::shared_ptr<MpSource> source_, MpMediaPool* mediaPool_)
     : mediaPool(mediaPool_), source(std::move(source_)) {
@@ -118,6 +107,5 @@ void UiEditSource::onVolumeSlider(ofxDatGuiSliderEvent e) {
 void UiEditSource::onDeleteButton(ofxDatGuiButtonEvent) {
     if (!source) return;
     std::shared_ptr<MpSource> gone = std::move(source);
-    if (mediaPool->mapping && clearSourceFromShapes(*mediaPool->mapping, gone->id) > 0) mediaPool->reload();
     if (deleted) deleted(gone);
 }

@@ -8,18 +8,17 @@
 // and "Volume" start unchecked and at the middle whatever the player's state;
 // nothing is sent until the user changes them.
 //
-// "Delete" first takes the source off every shape that shows it and reloads
-// the media pool once if any did (so that what the editor shows is what a
-// save writes), then reports `deleted`; the panel forgets the source, and
-// every later handler does nothing.
+// "Delete" reports `deleted`; the panel forgets the source, and every later
+// handler does nothing. Deleting itself is the editor's work.
 //
 // The editor sets the callbacks, then calls setPosition(source pane x, 500)
 // and setSize(190, 370):
 //   assignSelected(source)  assign to the shape pane's selected shape, reload
 //   assignAll(source)       assign to every shape, reload
 //   videoCommand(video, c)  0 play, 1 pause
-//   deleted(source)         remove it from the source list, refresh the
-//                           source pane and the canvases, hide `panel`
+//   deleted(source)         delete it (from the list, its shapes and the
+//                           media pool), refresh the source pane and the
+//                           canvases, hide `panel`
 // The panel listens to the update and draw events of the window current at
 // construction, at priority 200, from construction to destruction.
 #pragma once
@@ -31,15 +30,10 @@
 #include "ofEvent.h"
 #include "ofxDatGui.h"
 
-class MpMapping;
 class MpMediaPool;
 class MpSource;
 class MpSourceVideo;
 class ofEventArgs;
-
-// Takes the source with this id off every shape that shows it; the number of
-// shapes changed.
-int clearSourceFromShapes(MpMapping& mapping, const std::string& sourceId);
 
 class UiEditSource {
 public:

@@ -2,6 +2,7 @@
 // failures, and what it does with hand-edited files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -49,8 +50,12 @@ const char* const kQuadMeshes =
 class TempDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("zb-mapping-file-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterized case is named "Case/Param": kept as it is, the '/'
+        // would make a folder inside a folder, and removing the inner one
+        // would leave the outer one behind.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        dir = fs::temp_directory_path() / ("zb-mapping-file-" + std::to_string(::getpid()) + "-" + name);
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -370,9 +375,8 @@ TEST(MappingFile, MissingAndRepeatedIdsGetFreshOnes) {
                       "</shape><shape><type>triangle</type><input type=\"triangle\"/>"
                       "<output id=\"\" type=\"triangle\"/></shape>"));
     ASSERT_TRUE(l.ok);
-    // Sources keep their ids: shapes refer to them.
     EXPECT_EQ(l.sources.sources[1]->id, "x");
-    EXPECT_EQ(l.sources.sources[2]->id, "x");
+    EXPECT_NE(l.sources.sources[2]->id, "x");
 
     std::set<std::string> displayIds, shapeIds, meshIds;
     for (const auto& d : l.mapping.displays) displayIds.insert(d->id);
@@ -392,9 +396,64 @@ TEST(MappingFile, MissingAndRepeatedIdsGetFreshOnes) {
     EXPECT_EQ(l.mapping.displaysById.size(), 3u);
 
     auto warnings = log.messages(OF_LOG_WARNING, "");
-    ASSERT_EQ(warnings.size(), 8u);  // display x2, shape x2, mesh: i, o twice, and two without
-    EXPECT_EQ(warnings[0].rfind("display id d is used twice: given the id ", 0), 0u) << warnings[0];
-    EXPECT_EQ(warnings[1].rfind("display without id: given the id ", 0), 0u) << warnings[1];
+    ASSERT_EQ(warnings.size(), 9u);  // source x, display x2, shape x2, mesh: i, o twice, and two without
+    EXPECT_EQ(warnings[0], "source id x is used twice: given the id " + l.sources.sources[2]->id);
+    EXPECT_EQ(warnings[1].rfind("display id d is used twice: given the id ", 0), 0u) << warnings[1];
+    EXPECT_EQ(warnings[2].rfind("display without id: given the id ", 0), 0u) << warnings[2];
+}
+
+// Hand-edited files: a source may take an id that the test pattern or an
+// earlier source holds. Deleting a source removes every source of its id,
+// so each must have its own; the shapes keep showing what they showed.
+TEST(MappingFile, ASourceOfATakenIdGetsAFreshOneAndShapesKeepTheFirst) {
+    const std::string shapes = std::string("<shape id=\"a\" src=\"internal-pattern\">") + kQuadMeshes +
+                               "</shape><shape id=\"b\" src=\"p\">" + kQuadMeshes +
+                               "</shape><shape id=\"c\">" + kQuadMeshes + "</shape>";
+    LogCapture log;
+    Loaded l(
+        file("<source id=\"internal-pattern\" type=\"video\" path=\"/v/clip.mp4\"/>"
+             "<source id=\"p\" type=\"image\" path=\"/i/first.png\"/>"
+             "<source id=\"p\" type=\"image\" path=\"/i/second.png\"/>"
+             "<source type=\"spout\" name=\"first\"/><source type=\"spout\" name=\"second\"/>",
+             "", shapes));
+    ASSERT_TRUE(l.ok);
+    const auto& s = l.sources.sources;
+    ASSERT_EQ(s.size(), 6u);
+    EXPECT_EQ(s[0]->id, "internal-pattern");
+    EXPECT_TRUE(s[0]->builtIn);
+    EXPECT_EQ(s[2]->id, "p");
+    EXPECT_EQ(s[4]->id, "");  // the first without id keeps the empty id
+    std::set<std::string> ids;
+    for (const auto& source : s) ids.insert(source->id);
+    EXPECT_EQ(ids.size(), s.size());
+    std::vector<std::string> sourceWarnings;  // the shapes' meshes share ids too
+    for (const std::string& w : log.messages(OF_LOG_WARNING, ""))
+        if (w.rfind("source ", 0) == 0) sourceWarnings.push_back(w);
+    EXPECT_EQ(sourceWarnings,
+              (std::vector<std::string>{"source id internal-pattern is used twice: given the id " + s[1]->id,
+                                        "source id p is used twice: given the id " + s[3]->id,
+                                        "source without id: given the id " + s[5]->id}));
+
+    // Each shape shows the first source of the id it names, as it did.
+    EXPECT_EQ(l.mapping.shapes[0]->source, s[0]);
+    EXPECT_EQ(l.mapping.shapes[1]->source, s[2]);
+    EXPECT_EQ(l.mapping.shapes[2]->source, s[4]);
+
+    // Deleting one source leaves the other of the same written id.
+    MpSourceList after = l.sources;
+    after.removeById("p");
+    after.removeById("internal-pattern");
+    ASSERT_EQ(after.sources.size(), 4u);
+    EXPECT_EQ(after.sources[0], s[1]);
+    EXPECT_EQ(after.sources[1], s[3]);
+
+    // Saved, the new ids are the file's own: read again, nothing changes.
+    const std::string saved = MpMappingFile::toText(l.mapping, l.sources);
+    log.clear();
+    Loaded back(saved);
+    ASSERT_TRUE(back.ok);
+    EXPECT_TRUE(log.messages(OF_LOG_WARNING, "").empty());
+    EXPECT_EQ(MpMappingFile::toText(back.mapping, back.sources), saved);
 }
 
 TEST(MappingFile, TextValuesSurviveARoundTrip) {

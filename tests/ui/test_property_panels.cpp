@@ -382,15 +382,15 @@ TEST_F(SourcePanelVideoTest, LoopPosAndVolumeGoStraightToThePlayer) {
     EXPECT_NEAR(pool->getPosition("clip"), wanted, 0.1);
 }
 
-TEST_F(SourcePanelVideoTest, DeleteClearsTheShapesReloadsAndSilencesTheHandlers) {
-    MpShape* other = addQuad(video, {0, 0, 10, 10}, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+TEST_F(SourcePanelVideoTest, DeleteReportsTheSourceAndSilencesTheHandlers) {
     int deleted = 0;
     panel->deleted = [&](std::shared_ptr<MpSource> s) {
         ++deleted;
-        // By now no shape shows it and the pool holds no player for it.
+        // Deleting is the editor's: the panel has touched neither the shapes
+        // nor the media.
         EXPECT_EQ(s, video);
-        EXPECT_FALSE(shape->source || other->source);
-        EXPECT_EQ(pool->videosById.count("clip"), 0u);
+        EXPECT_EQ(shape->source, video);
+        EXPECT_EQ(pool->videosById.count("clip"), 1u);
     };
     clickWidget(*row("Delete"));
     EXPECT_EQ(deleted, 1);

@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "ShapeFixtures.h"
 #include "TestClips.h"
+#include "app/MappingCommands.h"
 #include "mapping/MpMapping.h"
 #include "mapping/MpMediaPool.h"
 #include "mapping/MpSource.h"
@@ -251,6 +252,45 @@ TEST_F(PoolVideoTest, ReloadStopsEveryVideoAtItsStart) {
         ASSERT_EQ(left(), 0);
         ASSERT_EQ(right(), 0);
     });
+}
+
+// The editor's "Delete" of a source (deleteSource): it takes only that
+// source's player out of the pool; a reload would restart every video.
+TEST_F(PoolVideoTest, DeletingASourceDropsItsPlayerOnlyAndTheOthersPlayOn) {
+    const std::string a = addVideo("count.mp4")->id, b = addVideo("count.webm")->id;
+    const std::string gone = addVideo("count.webm")->id;
+    addQuad(sources.findById(a), 0, 0, 200, 150);
+    addQuad(sources.findById(b), 200, 0, 400, 150);
+    addQuad(sources.findById(gone), 0, 150, 400, 300);
+    MpMediaPool& p = loadedPool();
+    const std::shared_ptr<ofVideoPlayer> playerA = p.videosById.at(a), playerB = p.videosById.at(b);
+    const std::weak_ptr<ofVideoPlayer> gonePlayer = p.videosById.at(gone);
+    for (const std::string& id : {a, b, gone}) {
+        // Stopping at the end, not starting over: "advances" holds even on
+        // a machine slow enough to reach it.
+        p.setLoop(id, false);
+        p.play(id);
+    }
+    ASSERT_TRUE(framesUntil([&] { return p.getPosition(a) > 0.1f && p.getPosition(b) > 0.1f; }));
+    const float atA = p.getPosition(a), atB = p.getPosition(b);
+
+    deleteSource(sources, mapping, p, gone);
+    EXPECT_FALSE(sources.findById(gone));
+    EXPECT_FALSE(mapping.shapes[2]->source);
+    EXPECT_TRUE(gonePlayer.expired());  // stopped and closed, held nowhere
+    EXPECT_EQ(p.videos.size(), 2u);
+    // The same players, neither restarted nor stopped.
+    EXPECT_EQ(p.videosById.at(a), playerA);
+    EXPECT_EQ(p.videosById.at(b), playerB);
+    EXPECT_TRUE(playerA->isPlaying() && playerB->isPlaying());
+    EXPECT_GE(p.getPosition(a), atA);
+    EXPECT_GE(p.getPosition(b), atB);
+    EXPECT_TRUE(framesUntil([&] { return p.getPosition(a) > atA + 0.1f && p.getPosition(b) > atB + 0.1f; }));
+    EXPECT_EQ(shownAt(200, 225), -1);  // its shape draws nothing now
+
+    deleteSource(sources, mapping, p, "no such source");
+    EXPECT_EQ(p.videos.size(), 2u);
+    EXPECT_EQ(sources.sources.size(), 2u);
 }
 
 TEST_F(PoolVideoTest, OnlyVideosInThePoolTakeTheCommands) {
