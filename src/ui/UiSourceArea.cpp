@@ -8,6 +8,7 @@
 #include "ofUtils.h"
 #include "platform/platform.h"
 #include "ui/UiSourceIntake.h"
+#include "ui/kit/IntCoord.h"
 
 namespace {
 
@@ -63,9 +64,9 @@ UiSourceArea::~UiSourceArea() {
 
 void UiSourceArea::refresh() {
     view = std::make_unique<ofxDatGuiScrollView>("source", 6);
-    view->setPosition(int(x + 10), int(y + 10));
-    view->setWidth(int(width - 20), 1.0f);
-    view->setHeight(int(height - 20));
+    view->setPosition(intCoord(x + 10), intCoord(y + 10));
+    view->setWidth(intCoord(width - 20), 1.0f);
+    view->setHeight(intCoord(height - 20));
     view->setOpacity(0.2f);
 
     auto heading = [&](const char* text) { view->addLabel(text)->setTheme(getHeaderTheme()); };
@@ -94,7 +95,7 @@ void UiSourceArea::refresh() {
 void UiSourceArea::setPosition(float x_, float y_) {
     x = x_;
     y = y_;
-    view->setPosition(int(x + 10), int(y + 10));
+    view->setPosition(intCoord(x + 10), intCoord(y + 10));
 }
 
 bool UiSourceArea::onFilesDropped(ofDragInfo& info) {
