@@ -128,7 +128,15 @@ void ofApp::setup() {
     ofxDatGuiInput::setCaptureQuery([this] { return gui->wantsMouse(); });
     ofCoreEvents& events = ofEvents();
     auto guard = [this](ofMouseEventArgs&) { return gui->wantsMouse(); };
-    mouseGuards_.push(events.mousePressed.newListener(guard, kMouseGuardPriority));
+    // A click on a top-bar button while a menu is open never reaches
+    // onModeButton, which would say so itself: the guard says it instead.
+    auto pressGuard = [this](ofMouseEventArgs& e) {
+        if (!gui->wantsMouse()) return false;
+        for (const auto& widget : topBarWidgets)
+            if (widget->hitTest(e.x, e.y)) ofLogNotice() << "menu opened";
+        return true;
+    };
+    mouseGuards_.push(events.mousePressed.newListener(pressGuard, kMouseGuardPriority));
     mouseGuards_.push(events.mouseDragged.newListener(guard, kMouseGuardPriority));
     mouseGuards_.push(events.mouseReleased.newListener(guard, kMouseGuardPriority));
 

@@ -3,6 +3,7 @@
 #include "UiFrame.h"
 #include "ofCoreEvents.h"
 #include "ofGraphics.h"
+#include "ui/kit/IntCoord.h"
 
 UiEditArea::UiEditArea(const std::string& viewName, int visibleRows) {
     updateListener = ofEvents().update.newListener(this, &UiEditArea::update, 200);
@@ -23,8 +24,8 @@ void UiEditArea::setPosition(int x_, int y_) {
 }
 
 void UiEditArea::setSize(float width_, float height_) {
-    scrollView->setWidth(int(width_ - 20), 80);
-    scrollView->setHeight(int(height_ - 20));
+    scrollView->setWidth(intCoord(width_ - 20), 80);
+    scrollView->setHeight(intCoord(height_ - 20));
     width = width_;
     height = height_;
 }

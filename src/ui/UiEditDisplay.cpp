@@ -4,12 +4,13 @@
 #include "UiGuiTheme.h"
 #include "mapping/MpDisplay.h"
 #include "ofLog.h"
+#include "ui/kit/IntCoord.h"
 
 UiEditDisplay::UiEditDisplay(MpDisplay* display_) : UiEditArea("displayscroll", 6), display(display_) {
     width = 190;
     height = 300;
-    scrollView->setWidth(int(width - 20), 1.0f);
-    scrollView->setHeight(int(height - 20));
+    scrollView->setWidth(intCoord(width - 20), 1.0f);
+    scrollView->setHeight(intCoord(height - 20));
 
     labelInput = new ofxDatGuiTextInput("label", display->label);
     scrollView->attach(labelInput);

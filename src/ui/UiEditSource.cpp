@@ -6,12 +6,13 @@
 #include "mapping/MpSource.h"
 #include "ofCoreEvents.h"
 #include "ofGraphics.h"
+#include "ui/kit/IntCoord.h"
 
 UiEditSource::UiEditSource(std::shared_ptr<MpSource> source_, MpMediaPool* mediaPool_)
     : mediaPool(mediaPool_), source(std::move(source_)) {
     updateListener = ofEvents().update.newListener(this, &UiEditSource::update, 200);
     drawListener = ofEvents().draw.newListener(this, &UiEditSource::draw, 200);
-    panel = std::make_unique<ofxDatGui>(int(x + 10), int(y + 10));
+    panel = std::make_unique<ofxDatGui>(intCoord(x + 10), intCoord(y + 10));
 
     panel->addLabel(source->getName())->setTheme(getGuiTheme());
     makeGap(panel->addBreak());
@@ -61,7 +62,7 @@ void UiEditSource::setPosition(int x_, int y_) {
 }
 
 void UiEditSource::setSize(float width_, float height_) {
-    panel->setWidth(int(width_ - 20), 0.35f);
+    panel->setWidth(intCoord(width_ - 20), 0.35f);
     width = width_;
     height = height_;
 }

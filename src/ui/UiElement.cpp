@@ -11,6 +11,7 @@
 #include "ofLog.h"
 #include "platform/platform.h"
 #include "ui/UiPanel.h"
+#include "ui/kit/IntCoord.h"
 
 // UiElement -----------------------------------------------------------------
 
@@ -123,15 +124,14 @@ void UiDisplay::onDragStart(UiEventArgs& args) {
 
 void UiDisplay::onDrag(UiEventArgs& args) {
     UiElement::onDrag(args);
-    // Conversion to an integer truncates towards zero.
-    display->x = static_cast<int32_t>(start.x + args.delta.x);
-    display->y = static_cast<int32_t>(start.y + args.delta.y);
+    display->x = intCoord(double(start.x) + args.delta.x, display->x);
+    display->y = intCoord(double(start.y) + args.delta.y, display->y);
     changed.notify(this);
 }
 
 void UiDisplay::moveBy(float dx, float dy) {
-    display->x = static_cast<int32_t>(static_cast<float>(display->x) + dx);
-    display->y = static_cast<int32_t>(static_cast<float>(display->y) + dy);
+    display->x = intCoord(double(display->x) + dx, display->x);
+    display->y = intCoord(double(display->y) + dy, display->y);
     changed.notify(this);
 }
 

@@ -6,6 +6,7 @@
 #include "UiGuiTheme.h"
 #include "ofCoreEvents.h"
 #include "ofUtils.h"
+#include "ui/kit/IntCoord.h"
 
 namespace {
 constexpr int kPriority = 200;
@@ -16,7 +17,7 @@ UiListPane::UiListPane(MpMapping* mapping_, std::string listName_)
     : mapping(mapping_), listName(std::move(listName_)) {
     updateListener = ofEvents().update.newListener(this, &UiListPane::update, kPriority);
     drawListener = ofEvents().draw.newListener(this, &UiListPane::draw, kPriority);
-    buttons = std::make_unique<ofxDatGui>(int(x), int(y));
+    buttons = std::make_unique<ofxDatGui>(intCoord(x), intCoord(y));
 }
 
 UiListPane::~UiListPane() {
@@ -39,12 +40,12 @@ void UiListPane::rebuildList(const std::vector<Entry>& entries, bool keepChecked
     toggles.clear();
     ++listGeneration;
 
-    const int w = int(width - 70);
+    const int w = intCoord(width - 70);
     list = std::make_unique<ofxDatGuiToggleScrollView>(listName, kListRows);
     list->setTheme(getPaneListTheme());
-    list->setPosition(int(x + 60), int(y + 10));
+    list->setPosition(intCoord(x + 60), intCoord(y + 10));
     list->setWidth(w, 1.0f);
-    list->setHeight(int(height - 20));
+    list->setHeight(intCoord(height - 20));
     for (const Entry& e : entries) {
         ofxDatGuiToggle* toggle = list->add(e.label);
         toggle->onToggleEvent(this, &UiListPane::onToggleEvent);
@@ -65,8 +66,8 @@ void UiListPane::onToggleEvent(ofxDatGuiToggleEvent e) {
 void UiListPane::setPosition(float x_, float y_) {
     x = x_;
     y = y_;
-    buttons->setPosition(int(x + 10), int(y + 10));
-    list->setPosition(int(x + 60), int(y + 10));
+    buttons->setPosition(intCoord(x + 10), intCoord(y + 10));
+    list->setPosition(intCoord(x + 60), intCoord(y + 10));
 }
 
 void UiListPane::setVisible(bool visible_) {

@@ -10,6 +10,7 @@
 #include "ofUtils.h"
 #include "platform/platform.h"
 #include "ui/UiSourceIntake.h"
+#include "ui/kit/IntCoord.h"
 
 namespace {
 
@@ -65,9 +66,9 @@ UiSourceArea::~UiSourceArea() {
 
 void UiSourceArea::refresh() {
     view = std::make_unique<ofxDatGuiScrollView>("source", 6);
-    view->setPosition(int(x + 10), int(y + 10));
-    view->setWidth(int(width - 20), 1.0f);
-    view->setHeight(int(height - 20));
+    view->setPosition(intCoord(x + 10), intCoord(y + 10));
+    view->setWidth(intCoord(width - 20), 1.0f);
+    view->setHeight(intCoord(height - 20));
     view->setOpacity(0.2f);
 
     auto heading = [&](const char* text) { view->addLabel(text)->setTheme(getHeaderTheme()); };
@@ -121,7 +122,7 @@ std::shared_ptr<const ofImage> UiSourceArea::pictureOf(const MpSourceImage& sour
 void UiSourceArea::setPosition(float x_, float y_) {
     x = x_;
     y = y_;
-    view->setPosition(int(x + 10), int(y + 10));
+    view->setPosition(intCoord(x + 10), intCoord(y + 10));
 }
 
 bool UiSourceArea::onFilesDropped(ofDragInfo& info) {

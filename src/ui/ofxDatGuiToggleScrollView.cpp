@@ -1,7 +1,10 @@
 #include "ofxDatGuiToggleScrollView.h"
 
+#include <cmath>
+
 #include "ofCoreEvents.h"
 #include "ofGraphics.h"
+#include "ui/kit/IntCoord.h"
 
 namespace ofxDatGuiDetail {
 bool fitBuffer(ofFbo& buffer, float width, float height);
@@ -13,8 +16,8 @@ ofxDatGuiToggleScrollView::ofxDatGuiToggleScrollView(std::string name, int visib
     theme_ = ofxDatGuiTheme::defaultTheme();
     viewBackground_ = theme_->color.guiBackground;
     autoHeight_ = true;
-    spacing_ = static_cast<int>(theme_->layout.vMargin);
-    setWidth(static_cast<int>(theme_->layout.width), theme_->layout.labelWidth);
+    spacing_ = intCoord(theme_->layout.vMargin);
+    setWidth(intCoord(theme_->layout.width), theme_->layout.labelWidth);
     scrollListener_ = ofEvents().mouseScrolled.newListener(this, &ofxDatGuiToggleScrollView::onMouseScrolled,
                                                            OF_EVENT_ORDER_BEFORE_APP);
 }
@@ -31,7 +34,7 @@ ofxDatGuiToggle* ofxDatGuiToggleScrollView::add(std::string label) {
     ofxDatGuiToggle* toggle = toggles_.back().get();
     toggle->setMask(rect_);
     toggle->setTheme(theme_);
-    toggle->setWidth(static_cast<int>(rect_.width), 0);
+    toggle->setWidth(intCoord(rect_.width), 0);
     toggle->setPosition(0, y);
     toggle->setVisible(visible_);
     toggle->onToggleEvent(this, &ofxDatGuiToggleScrollView::onToggleEvent);
@@ -40,8 +43,8 @@ ofxDatGuiToggle* ofxDatGuiToggleScrollView::add(std::string label) {
 }
 
 void ofxDatGuiToggleScrollView::resizeToRows() {
-    rect_.height = static_cast<float>((spacing_ + static_cast<int>(theme_->layout.height)) * visibleRows_ - spacing_);
-    height_ = static_cast<int>(rect_.height);
+    rect_.height = static_cast<float>((spacing_ + intCoord(theme_->layout.height)) * visibleRows_ - spacing_);
+    height_ = intCoord(rect_.height);
     for (auto& t : toggles_) t->setMask(rect_);
 }
 
@@ -53,10 +56,10 @@ void ofxDatGuiToggleScrollView::setPosition(int x, int y) {
 
 void ofxDatGuiToggleScrollView::setTheme(const ofxDatGuiTheme* theme) {
     theme_ = theme ? theme : ofxDatGuiTheme::defaultTheme();
-    spacing_ = static_cast<int>(theme_->layout.vMargin);
+    spacing_ = intCoord(theme_->layout.vMargin);
     viewBackground_ = theme_->color.guiBackground;
     for (auto& t : toggles_) t->setTheme(theme_);
-    setWidth(static_cast<int>(theme_->layout.width), theme_->layout.labelWidth);
+    setWidth(intCoord(theme_->layout.width), theme_->layout.labelWidth);
 }
 
 void ofxDatGuiToggleScrollView::setWidth(int width, float labelWidth) {
@@ -67,8 +70,8 @@ void ofxDatGuiToggleScrollView::setWidth(int width, float labelWidth) {
     for (auto& t : toggles_) t->setMask(rect_);
 }
 
-int ofxDatGuiToggleScrollView::getWidth() const { return static_cast<int>(rect_.width); }
-int ofxDatGuiToggleScrollView::getHeight() const { return static_cast<int>(rect_.height); }
+int ofxDatGuiToggleScrollView::getWidth() const { return intCoord(rect_.width); }
+int ofxDatGuiToggleScrollView::getHeight() const { return intCoord(rect_.height); }
 
 void ofxDatGuiToggleScrollView::setHeight(int height) {
     autoHeight_ = false;
@@ -109,17 +112,16 @@ void ofxDatGuiToggleScrollView::onMouseScrolled(ofMouseEventArgs& e) {
     if (toggles_.empty() || !visible_ || !rect_.inside(e.x, e.y)) return;
     const float sy = 2 * e.scrollY;
     const int row = toggles_.front()->getHeight() + spacing_;
-    const int lowest =
-        static_cast<int>(static_cast<float>(spacing_) + rect_.height - static_cast<float>(toggles_.size() * row));
+    const int lowest = intCoord(double(spacing_) + rect_.height - double(toggles_.size() * row));
     int top = toggles_.front()->getY();
     scrollOffset_ = top;
     if (sy < 0) {
         if (lowest >= top) return;
-        top += static_cast<int>(sy);
+        top = intCoord(top + std::trunc(double(sy)));
         if (top < lowest) top = lowest;
     } else if (sy > 0) {
         if (top >= 0) return;
-        top += static_cast<int>(sy);
+        top = intCoord(top + std::trunc(double(sy)));
         if (top > 0) top = 0;
     } else {
         return;

@@ -4,6 +4,7 @@
 // the widget kit the way the mouse would give them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,34 @@ protected:
             ofEvents().notifyKeyEvent(e);
         }
         held.clear();
+    }
+
+    // A key typed on the keyboard (a press and a release); a character's key
+    // code is its code point.
+    void typeKey(int key, std::uint32_t codepoint = 0) {
+        ofKeyEventArgs press(ofKeyEventArgs::Pressed, key, 0, 0, codepoint, 0);
+        ofEvents().notifyKeyEvent(press);
+        ofKeyEventArgs release(ofKeyEventArgs::Released, key, 0, 0, codepoint, 0);
+        ofEvents().notifyKeyEvent(release);
+    }
+    // Clicks a text input of a scroll view, replaces its text by typing and
+    // presses Return.
+    void typeInto(const ofxDatGuiScrollView& view, ofxDatGuiTextInput& input, const std::u32string& text) {
+        clickInView(view, input);
+        typeKey(OF_KEY_END);
+        while (!input.getText().empty()) typeKey(OF_KEY_BACKSPACE);
+        for (char32_t c : text) typeKey(static_cast<int>(c), c);
+        typeKey(OF_KEY_RETURN);
+    }
+    // Opens a dropdown of a scroll view with a click and clicks an option:
+    // the options open below it, each one row of the closed dropdown high.
+    void chooseInView(const ofxDatGuiScrollView& view, ofxDatGuiDropdown& dropdown, int option) {
+        const float row = static_cast<float>(dropdown.getHeight());
+        clickInView(view, dropdown);
+        ASSERT_TRUE(dropdown.getIsExpanded());
+        update();  // the column makes room for the open list
+        click(view.getRect().x + dropdown.getX() + dropdown.getWidth() / 2.0f,
+              view.getRect().y + dropdown.getY() + row * (static_cast<float>(option) + 1.5f));
     }
 
     std::shared_ptr<MpSource> addSource(MpSource* source) {

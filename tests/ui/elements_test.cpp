@@ -1,5 +1,8 @@
 // Canvas elements: their hit areas, drags, moves and change notifications.
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include "mapping/MpShape.h"
 #include "ui/UiPanel.h"
 #include "ui/UiShape.h"
+#include "ui/kit/IntCoord.h"
 
 namespace {
 
@@ -200,6 +204,53 @@ TEST(UiElementTest, DisplayDragTruncatesTowardsZero) {
     EXPECT_EQ(changed.n, 3);
     const std::vector<glm::vec3> corners = element.getCorners();
     EXPECT_EQ(corners, (std::vector<glm::vec3>{{0, 1, 0}, {0, 481, 0}, {640, 1, 0}, {640, 481, 0}}));
+}
+
+TEST(UiElementTest, IntegerCoordinatesStopAtTheEndsOfTheRange) {
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        int32_t expected;
+    } cases[] = {
+        {-0.7, 0},     {12.9, 12},   {2147483646.5, kMax - 1},  {2147483647.0, kMax},  {2147483648.0, kMax},
+        {1e30, kMax},  {kInf, kMax}, {-2147483647.9, kMin + 1}, {-2147483648.0, kMin}, {-2147483649.0, kMin},
+        {-kInf, kMin},
+    };
+    for (const auto& c : cases) EXPECT_EQ(intCoord(c.value), c.expected) << c.value;
+    EXPECT_EQ(intCoord(std::nan(""), 42), 42);
+
+    // A display dragged or moved past the range stays at its end; NaN leaves
+    // it where it was.
+    constexpr float kFloatInf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        int32_t from;
+        float delta;
+        int32_t expected;
+    } moves[] = {
+        {"right past the end", kMax - 10, 1e10f, kMax},
+        {"left past the end", kMin + 10, -1e10f, kMin},
+        {"to infinity", 0, kFloatInf, kMax},
+        {"to minus infinity", 0, -kFloatInf, kMin},
+        {"NaN", 123, std::nanf(""), 123},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.name);
+        auto display = std::make_shared<MpDisplay>(m.from, m.from, 640, 480, "d");
+        UiDisplay element("d", display);
+        UiEventArgs args({0, 0}, {0, 0});
+        element.onDragStart(args);
+        args.delta = {m.delta, m.delta};
+        element.onDrag(args);
+        EXPECT_EQ(display->x, m.expected);
+        EXPECT_EQ(display->y, m.expected);
+        display->x = display->y = m.from;
+        element.moveBy(m.delta, m.delta);
+        EXPECT_EQ(display->x, m.expected);
+        EXPECT_EQ(display->y, m.expected);
+    }
 }
 
 TEST(UiElementTest, DisplayDraggedThroughTheCanvas) {

@@ -1,5 +1,6 @@
 // The display, shape and source property panels on the real widget kit,
 // with the media pool drawing into a window where the result is a picture.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -16,6 +17,13 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// The "Delete" button of a property panel's column.
+ofxDatGuiComponent* deleteButton(const ofxDatGuiScrollView& view) {
+    for (const auto& w : view.getItems())
+        if (w->getLabel() == "Delete") return w.get();
+    return nullptr;
+}
 
 // ------------------------------------------------------------- display
 
@@ -48,10 +56,11 @@ TEST_F(DisplayPanelTest, WidgetsAndTheConnectedMonitor) {
                                                               std::to_string(mode->height));
     EXPECT_EQ(panel.projectorDropdown->getSelectedIndex(), 0);
 
-    // Choosing it binds the display to it, position kept.
+    // Choosing it in the list binds the display to it, position kept.
     int changed = 0;
     panel.displayChanged = [&](MpDisplay* d) { changed += d == display; };
-    panel.ondropdown(ofxDatGuiDropdownEvent(panel.projectorDropdown, 1, 0));
+    update();
+    chooseInView(*panel.scrollView, *panel.projectorDropdown, 0);
     EXPECT_EQ(changed, 1);
     EXPECT_EQ((std::vector<int>{display->index, display->width, display->height, display->x, display->y}),
               (std::vector<int>{0, mode->width, mode->height, 100, 200}));
@@ -75,9 +84,8 @@ TEST_F(DisplayPanelTest, LabelEditsAndDelete) {
 
     // Typing into the focused input: the key handlers must leave it alone.
     update();
-    clickInView(*panel.scrollView, *panel.labelInput);
+    typeInto(*panel.scrollView, *panel.labelInput, U"Left wall");
     EXPECT_TRUE(ofxDatGuiTextInput::isAnyFocused());
-    panel.onTextInputEvent(ofxDatGuiTextInputEvent(panel.labelInput, "Left wall"));
     EXPECT_EQ(display->label, "Left wall");
     LogCapture log;
     ofxDatGuiTextInput stranger("label");
@@ -85,7 +93,11 @@ TEST_F(DisplayPanelTest, LabelEditsAndDelete) {
     EXPECT_TRUE(log.contains(OF_LOG_WARNING, "unknown input"));
     EXPECT_EQ(display->label, "Left wall");
 
-    panel.onDeleteButton(ofxDatGuiButtonEvent(nullptr));
+    const ofxDatGuiComponent* remove = deleteButton(*panel.scrollView);
+    ASSERT_NE(remove, nullptr);
+    clickInView(*panel.scrollView, *remove);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "deleted"), 1);
+    // Whatever is reached afterwards does nothing.
     panel.onDeleteButton(ofxDatGuiButtonEvent(nullptr));
     panel.onTextInputEvent(ofxDatGuiTextInputEvent(panel.labelInput, "late"));
     panel.ondropdown(ofxDatGuiDropdownEvent(panel.projectorDropdown, 1, 0));
@@ -169,9 +181,12 @@ TEST_F(ShapePanelTest, ToggleAndSlidersWriteEveryShapeFromTheFirstsValues) {
 TEST_F(ShapePanelTest, FlipRecomputesTheHomographyAtOnce) {
     MpShape* q = quad();
     UiEditShape panel({q});
+    panel.setPosition(10, 560);
+    panel.setSize(190, 300);
     const glm::mat4 before = q->getHomography();
+    update();
     LogCapture log;
-    panel.onDropdownEvent(ofxDatGuiDropdownEvent(panel.flipDropdown, 4, 3));
+    chooseInView(*panel.scrollView, *panel.flipDropdown, 3);
     EXPECT_EQ(log.messages(OF_LOG_NOTICE), std::vector<std::string>{"change flip type:3"});
     EXPECT_EQ(q->flipType, 3);
     EXPECT_NE(q->getHomography(), before);
@@ -205,9 +220,16 @@ TEST_F(ShapePanelTest, LabelDeleteAndHandlersAfterDelete) {
     std::vector<std::string> calls;
     panel.labelChanged = [&](MpShape* s) { calls.push_back("label " + s->label); };
     panel.deleted = [&](MpShape* s) { calls.push_back(s == q ? "deleted" : "other"); };
-    panel.onTextInputEvent(ofxDatGuiTextInputEvent(panel.labelInput, "\xe5\xa3\x81"));
+    panel.setPosition(10, 560);
+    panel.setSize(190, 300);
+    update();
+    typeInto(*panel.scrollView, *panel.labelInput, U"\u58c1");
     EXPECT_EQ(q->label, "\xe5\xa3\x81");
-    panel.onDeleteButton(ofxDatGuiButtonEvent(nullptr));
+    const ofxDatGuiComponent* remove = deleteButton(*panel.scrollView);
+    ASSERT_NE(remove, nullptr);
+    clickInView(*panel.scrollView, *remove);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "deleted"), 1);
+    // Whatever is reached afterwards does nothing.
     panel.onDeleteButton(ofxDatGuiButtonEvent(nullptr));
     panel.onDropdownEvent(ofxDatGuiDropdownEvent(panel.flipDropdown, 4, 1));
     panel.onTextInputEvent(ofxDatGuiTextInputEvent(panel.labelInput, "late"));
@@ -313,9 +335,13 @@ protected:
         UiTest::TearDown();
     }
     // One frame as the editor runs it; the frame number the shape shows.
+    // The player's position just before and just after the panel's update,
+    // which reads it, go to posBefore and posAfter.
     int frame() {
         pool->update();
+        posBefore = pool->getPosition("clip");
         update();
+        posAfter = pool->getPosition("clip");
         startFrame(window);
         pool->drawShape(*shape, {0, 0, 0});
         const Rgba p = windowPixel(200, 150);
@@ -332,6 +358,7 @@ protected:
     MpShape* shape = nullptr;
     std::unique_ptr<UiEditSource> panel;
     std::vector<int> commands;
+    double posBefore = 0, posAfter = 0;
 };
 std::unique_ptr<testclips::ClipFolder> SourcePanelVideoTest::clips;
 
@@ -350,8 +377,12 @@ TEST_F(SourcePanelVideoTest, PlayAnimatesTheShapeAndPosFollowsWithoutSeeking) {
     while (shown < 12 && std::chrono::steady_clock::now() < deadline) {
         shown = frame();
         EXPECT_GE(panel->posSlider->getValue(), lastPos);
-        // The player's clock runs on: a later reading is a little further.
-        EXPECT_NEAR(panel->posSlider->getValue(), pool->getPosition("clip"), 0.02);
+        // The slider shows what the player said during the panel's update:
+        // the clock runs on, so between the readings around it (a float's
+        // rounding apart), however long the frame took.
+        constexpr double kFloat = 1e-6;
+        EXPECT_GE(panel->posSlider->getValue(), posBefore - kFloat);
+        EXPECT_LE(panel->posSlider->getValue(), posAfter + kFloat);
         lastPos = panel->posSlider->getValue();
         std::this_thread::sleep_for(4ms);
     }
@@ -369,10 +400,17 @@ TEST_F(SourcePanelVideoTest, LoopPosAndVolumeGoStraightToThePlayer) {
     EXPECT_EQ(player.getLoopState(), loop);
     EXPECT_FALSE(static_cast<ofxDatGuiToggle*>(row("Loop"))->getChecked());
 
-    clickWidget(*row("Loop"));
-    EXPECT_EQ(player.getLoopState(), OF_LOOP_NORMAL);
-    clickWidget(*row("Volume"), 0.97f);
-    EXPECT_GT(player.getVolume(), 0.8f);
+    // The player loops from the start; the toggle starts off all the same.
+    // Each click sends the toggle's new state.
+    for (const ofLoopType expected : {OF_LOOP_NORMAL, OF_LOOP_NONE, OF_LOOP_NORMAL}) {
+        clickWidget(*row("Loop"));
+        EXPECT_EQ(player.getLoopState(), expected);
+    }
+    // Far from the player's full volume, near the bar's low end.
+    auto* volumeSlider = static_cast<ofxDatGuiSlider*>(row("Volume"));
+    clickWidget(*volumeSlider, 0.35f + 0.65f * 0.2f);
+    EXPECT_LT(volumeSlider->getValue(), 0.4f);
+    EXPECT_FLOAT_EQ(player.getVolume(), volumeSlider->getValue());
     // A press on the bar seeks there.
     const float bar = 0.35f + 0.65f * 0.6f;  // past the label column
     clickWidget(*row("Pos"), bar);

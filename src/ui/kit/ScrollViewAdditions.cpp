@@ -1,6 +1,9 @@
 // The editor's operations on the kit's scroll view: widgets of any kind in
 // one column, laid out with hidden ones closed up, and wheel scrolling that
 // copes with rows of different heights.
+#include <cmath>
+
+#include "IntCoord.h"
 #include "ofCoreEvents.h"
 #include "ofxDatGuiScrollView.h"
 
@@ -13,7 +16,7 @@ void ofxDatGuiScrollView::attach(ofxDatGuiComponent* widget) {
     children_.emplace_back(widget);
     widget->setMask(rect_);
     widget->setTheme(theme_);
-    widget->setWidth(static_cast<int>(rect_.width), 0);
+    widget->setWidth(intCoord(rect_.width), 0);
     widget->setPosition(0, y);
     if (autoHeight_) resizeToRows();
 }
@@ -74,12 +77,12 @@ void ofxDatGuiScrollView::onMouseScrolled(ofMouseEventArgs& e) {
     int top = children_.front()->getY();
     scrollOffset_ = top;
     const auto& last = children_.back();
-    const int lowest = static_cast<int>(rect_.height - static_cast<float>(last->getY() + last->getHeight() - top));
+    const int lowest = intCoord(rect_.height - double(last->getY() + last->getHeight() - top));
     if (sy < 0 && top > lowest) {
-        top += static_cast<int>(sy);
+        top = intCoord(top + std::trunc(double(sy)));
         if (top < lowest) top = lowest;
     } else if (sy > 0 && top < 0) {
-        top += static_cast<int>(sy);
+        top = intCoord(top + std::trunc(double(sy)));
         if (top > 0) top = 0;
     } else {
         return;

@@ -117,19 +117,22 @@ protected:
         ASSERT_TRUE(session.waitLog("save file to " + (session.work() / name).string()));
         ASSERT_TRUE(waitFileChange(session.work() / name, ""));
     }
-    // Opens a menu of the menu bar and picks the item once the menu shows
-    // (its pop-up changes the pixel under the item).
-    void chooseMenuItem(const int menu[2], const int item[2]) {
+    // Opens a menu of the menu bar and waits until it shows (its pop-up
+    // changes the pixel under the item).
+    bool openMenu(const int menu[2], const int item[2]) {
         session.focus();
         for (int attempt = 0; attempt < 3; ++attempt) {
             const Rgb before = session.grab().at(item[0], item[1]);
             session.click(menu[0], menu[1]);
-            if (session.waitShot([&](const Shot& s) { return !s.at(item[0], item[1]).near(before, 6); }, nullptr, 3)) {
-                session.click(item[0], item[1]);
-                return;
-            }
+            if (session.waitShot([&](const Shot& s) { return !s.at(item[0], item[1]).near(before, 6); },
+                                 nullptr, 3))
+                return true;
         }
         ADD_FAILURE() << "the menu did not open";
+        return false;
+    }
+    void chooseMenuItem(const int menu[2], const int item[2]) {
+        if (openMenu(menu, item)) session.click(item[0], item[1]);
     }
     bool waitTitle(const std::string& title) {
         for (int i = 0; i < 100; ++i) {
@@ -339,6 +342,31 @@ TEST_F(Editor, ProjectorModeAndOutputWindows) {
     EXPECT_TRUE(session.waitWindowGone(again));
     EXPECT_TRUE(session.running());
     EXPECT_EQ(session.windowName(session.mainWindow()), "Zobrel: " + file.string());
+}
+
+// A click on a mode button while a menu is open only closes the menu.
+TEST_F(Editor, ModeButtonClickedWhileAMenuIsOpen) {
+    startEditor();
+    // The window drawn (the mode buttons show their icons) before the pixel
+    // under the menu is taken.
+    Shot drawn;
+    ASSERT_TRUE(session.waitShot(
+        [](const Shot& s) { return !s.at(kSurfaceButton[0], kSurfaceButton[1]).near(s.at(5, 450), 10); },
+        &drawn));
+    const Rgb closed = drawn.at(kAboutItem[0], kAboutItem[1]);
+    ASSERT_TRUE(openMenu(kHelpMenu, kAboutItem));
+    session.markLog();
+    session.click(kProjectorButton[0], kProjectorButton[1]);
+    EXPECT_TRUE(session.waitLogAfterMark("menu opened"));
+    // Once the menu is gone (and the tenth of a second after it in which a
+    // click still counts as the menu's), the same button works; it did
+    // nothing before.
+    ASSERT_TRUE(
+        session.waitShot([&](const Shot& s) { return s.at(kAboutItem[0], kAboutItem[1]).near(closed, 6); }));
+    ::usleep(200 * 1000);
+    session.click(kProjectorButton[0], kProjectorButton[1]);
+    EXPECT_TRUE(session.waitLogAfterMark("mode:Projector"));
+    EXPECT_EQ(session.countInLog("mode:Projector"), 1u);
 }
 
 TEST_F(Editor, DisplayOnAMissingMonitorGetsNoWindow) {
