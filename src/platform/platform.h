@@ -8,6 +8,7 @@
 // (line-end conversion) live in platform_common.cpp.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -30,9 +31,17 @@ std::u16string fromUtf8(const std::string& text);
 // becomes U+FFFD.
 std::string toUtf8(const std::u16string& text);
 
+// The largest file readWholeFile reads: far above any real mapping (one of
+// 100,000 shapes takes under 40 MB), low enough that a wrong path cannot
+// exhaust memory.
+constexpr std::int64_t kLargestWholeFile = std::int64_t(1) << 30;
+
 // Reads the whole file at `path` (UTF-8) into `text`, turning CR LF into LF; a
 // lone CR is kept. An empty file gives "" and true. Returns false, with `text`
-// emptied, when the file cannot be opened or read (missing, a folder, ...).
+// emptied, when the file cannot be opened or read (missing, unreadable, ...).
+// Only a regular file is read (a symbolic link is followed to one): a folder,
+// a device, a pipe or a socket is refused without waiting on it, and so is a
+// file larger than kLargestWholeFile, each with a warning that says why.
 bool readWholeFile(std::string& text, std::string path);
 
 // Writes `text` to the file at `path` (UTF-8), every LF written as CR LF, so

@@ -3,6 +3,8 @@
 #include "platform/platform_internal.h"
 
 #include "ofFileUtils.h"
+#include "ofLog.h"
+#include "platform/platform.h"
 
 namespace platform_detail {
 
@@ -145,6 +147,17 @@ ofFileDialogResult dialogResult(const std::string& path) {
         result.fileName = ofFilePath::getFileName(path);
     }
     return result;
+}
+
+bool refuseNotRegular(const std::string& path, const char* kind) {
+    ofLogWarning() << "cannot read " << path << ": it is " << kind << ", not a regular file";
+    return false;
+}
+
+bool refuseTooLarge(const std::string& path) {
+    ofLogWarning() << "cannot read " << path << ": it is larger than " << (kLargestWholeFile >> 20)
+                   << " MiB, far beyond any mapping or settings file";
+    return false;
 }
 
 }  // namespace platform_detail

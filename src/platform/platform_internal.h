@@ -38,4 +38,9 @@ constexpr std::size_t kDialogPathUnits = 260;
 // not empty (a cancel gives an empty one), with the path's file name.
 ofFileDialogResult dialogResult(const std::string& path);
 
+// readWholeFile's refusals, each with its warning; both return false. `kind`
+// says what the name is instead of a regular file ("a folder", "a device").
+bool refuseNotRegular(const std::string& path, const char* kind);
+bool refuseTooLarge(const std::string& path);
+
 }  // namespace platform_detail

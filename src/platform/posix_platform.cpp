@@ -41,15 +41,46 @@ std::string toUtf8(const std::u16string& text) {
     return encodeUtf8(text.data(), text.size());
 }
 
+namespace {
+
+// What a name that is not a regular file is, for the warning that refuses it.
+bool refuseNonRegular(const std::string& path, mode_t mode) {
+    const char* kind = S_ISDIR(mode)                    ? "a folder"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                       : S_ISFIFO(mode)                 ? "a pipe"
+                       : S_ISSOCK(mode)                 ? "a socket"
+                                                        : "something else";
+    return refuseNotRegular(path, kind);
+}
+
+}  // namespace
+
 bool readWholeFile(std::string& text, std::string path) {
     text.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    // A folder opens for reading too; the first read() fails with EISDIR.
-    std::string raw;
+    // Only a regular file has an end worth reading to: a device such as
+    // /dev/zero never stops giving bytes, and opening a FIFO waits for a
+    // writer that may never come. The name is looked at before it is opened,
+    // so that no device is opened at all, and the descriptor again after,
+    // opened without waiting, in case another file took the name meanwhile.
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        raw.reserve(static_cast<std::size_t>(st.st_size));
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) return refuseNonRegular(path, st.st_mode);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuseNonRegular(path, st.st_mode);
+    }
+    if (st.st_size > kLargestWholeFile) {
+        ::close(fd);
+        return refuseTooLarge(path);
+    }
+    std::string raw;
+    raw.reserve(static_cast<std::size_t>(st.st_size));
     char chunk[65536];
     for (;;) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -59,6 +90,11 @@ bool readWholeFile(std::string& text, std::string path) {
             return false;
         }
         if (n == 0) break;
+        // The file may grow while it is read.
+        if (raw.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(kLargestWholeFile)) {
+            ::close(fd);
+            return refuseTooLarge(path);
+        }
         raw.append(chunk, static_cast<std::size_t>(n));
     }
     ::close(fd);

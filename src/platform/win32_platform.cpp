@@ -141,10 +141,28 @@ bool writeAll(HANDLE file, const std::string& data) {
 
 bool readWholeFile(std::string& text, std::string path) {
     text.clear();
-    // Without FILE_FLAG_BACKUP_SEMANTICS a folder does not open, as wanted.
-    HANDLE file = CreateFileW(widePath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+    const std::wstring name = widePath(path);
+    // Only a file on disk has an end worth reading to: a device (NUL, CON, a
+    // serial port) or a pipe can give bytes for ever or wait for a writer.
+    // Folders are refused before opening; what the name turns out to be once
+    // open is checked on the handle.
+    DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return refuseNotRegular(path, "a folder");
+    }
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return refuseNotRegular(path, "a device or a pipe");
+    }
+    const auto tooLarge = [&] {
+        CloseHandle(file);
+        return refuseTooLarge(path);
+    };
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(file, &size) && size.QuadPart > kLargestWholeFile) return tooLarge();
     std::string raw;
     char chunk[65536];
     for (;;) {
@@ -154,6 +172,8 @@ bool readWholeFile(std::string& text, std::string path) {
             return false;
         }
         if (got == 0) break;
+        // The file may grow while it is read.
+        if (raw.size() + got > static_cast<std::size_t>(kLargestWholeFile)) return tooLarge();
         raw.append(chunk, got);
     }
     CloseHandle(file);

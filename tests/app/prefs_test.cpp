@@ -9,6 +9,7 @@
 #include <string>
 
 #include "LogCapture.h"
+#include "SpecialFiles.h"
 #include "app/MpPrefs.h"
 
 namespace fs = std::filesystem;
@@ -75,6 +76,36 @@ TEST_F(Prefs, SaveCreatesTheSettingsFolderWithItsParents) {
     MpPrefs back;
     ASSERT_TRUE(back.load());
     EXPECT_EQ(back.currentSettingFilePath, "/x.zbm");
+}
+
+// The preferences file's name taken by a device, a FIFO or a folder: the
+// editor starts with its defaults at once, never waits or fills its memory;
+// a link to a real preferences file is read.
+TEST_F(Prefs, NamesThatAreNotRegularFilesAreRefusedAtOnce) {
+    using namespace special_files;
+    Watchdog watchdog;
+    const fs::path real = dir_ / "real-prefs.xml";
+    std::ofstream(real) << "<prefs><currentSettingFilePath>/real.zbm</currentSettingFilePath></prefs>";
+    fs::create_directories(dir_ / "Zobrel");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file());
+        fs::remove(file() + ".fifo");
+        ASSERT_TRUE(make(file(), c.kind, real));
+        MpPrefs prefs;
+        prefs.currentSettingFilePath = "/start.zbm";
+        LogCapture log;
+        EXPECT_EQ(prefs.load(), c.readable);
+        EXPECT_EQ(prefs.currentSettingFilePath, c.readable ? "/real.zbm" : "/start.zbm");
+        const auto warnings = log.messages(OF_LOG_WARNING);
+        if (c.readable) {
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            ASSERT_EQ(warnings.size(), 2u);
+            EXPECT_EQ(warnings[0].rfind("cannot read " + file() + ": it is ", 0), 0u) << warnings[0];
+            EXPECT_EQ(warnings[1], "Cannot load prefs1:" + file());
+        }
+    }
 }
 
 struct LoadCase {

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "LogCapture.h"
+#include "SpecialFiles.h"
 #include "mapping/MpMapping.h"
 #include "mapping/MpMappingFile.h"
 #include "mapping/MpSource.h"
@@ -506,7 +508,7 @@ TEST(MappingFile, FloatsReadBackExactlyFrom1Over64Up) {
 TEST_F(TempDir, LoadFailuresAppendNothing) {
     struct Case {
         fs::path path;
-        std::string warning;
+        std::vector<std::string> warnings;
     };
     std::ofstream(dir / "empty.zbm").close();
     {
@@ -517,17 +519,19 @@ TEST_F(TempDir, LoadFailuresAppendNothing) {
         deep << "</sources></context><mapping/></zobrel>";
     }
     const Case cases[] = {
-        {dir / "deep.zbm", "Cannot load setting xml"},
-        {dir / "absent.zbm", "Cannot load " + (dir / "absent.zbm").string()},
-        {dir, "Cannot load " + dir.string()},
-        {dir / "empty.zbm", "Cannot load setting xml"},
+        {dir / "deep.zbm", {"Cannot load setting xml"}},
+        {dir / "absent.zbm", {"Cannot load " + (dir / "absent.zbm").string()}},
+        {dir,
+         {"cannot read " + dir.string() + ": it is a folder, not a regular file",
+          "Cannot load " + dir.string()}},
+        {dir / "empty.zbm", {"Cannot load setting xml"}},
     };
     for (const Case& c : cases) {
         LogCapture log;
         MpMapping mapping;
         MpSourceList sources;
         EXPECT_FALSE(MpMappingFile().load(c.path.string(), mapping, sources));
-        EXPECT_EQ(log.messages(OF_LOG_WARNING, ""), std::vector<std::string>{c.warning});
+        EXPECT_EQ(log.messages(OF_LOG_WARNING, ""), c.warnings);
         EXPECT_TRUE(mapping.shapes.empty() && mapping.displays.empty() && sources.sources.empty());
     }
     // A missing mapping element keeps the sources read before it.
@@ -537,6 +541,40 @@ TEST_F(TempDir, LoadFailuresAppendNothing) {
                                          "</context></zobrel>",
                                          mapping, sources));
     EXPECT_EQ(sources.sources.size(), 1u);
+}
+
+// A mapping path that names no regular file (the preferences may name
+// /dev/zero, a FIFO may take a mapping's name) is refused at once, with the
+// reader's usual warning after the one that says why; a link to a mapping
+// opens it.
+TEST_F(TempDir, NamesThatAreNotRegularFilesAreRefusedAtOnce) {
+    using namespace special_files;
+    Watchdog watchdog;
+    const fs::path real = dir / "real.zbm";
+    std::ofstream(real) << "<zobrel><context><sources><source id=\"s\" type=\"spout\" name=\"n\"/></sources>"
+                           "</context><mapping><displays/><shapes/></mapping></zobrel>";
+    std::vector<std::pair<std::string, bool>> paths = {{"/dev/zero", false}};
+    for (const Case& c : kCases) {
+        const fs::path at = dir / ("special-" + std::to_string(paths.size()) + ".zbm");
+        ASSERT_TRUE(make(at, c.kind, real)) << c.name;
+        paths.emplace_back(at.string(), c.readable);
+    }
+    for (const auto& [path, readable] : paths) {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        MpMapping mapping;
+        MpSourceList sources;
+        EXPECT_EQ(MpMappingFile().load(path, mapping, sources), readable);
+        EXPECT_EQ(sources.sources.size(), readable ? 1u : 0u);
+        const auto warnings = log.messages(OF_LOG_WARNING, "");
+        if (readable) {
+            EXPECT_TRUE(warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 2u);
+        EXPECT_EQ(warnings[0].rfind("cannot read " + path + ": it is ", 0), 0u) << warnings[0];
+        EXPECT_EQ(warnings[1], "Cannot load " + path);
+    }
 }
 
 TEST_F(TempDir, SavingIntoAMissingFolderFailsAndLeavesNothing) {

@@ -1,9 +1,17 @@
 // The media pool and shape drawing, with pixels read back from a window.
+#include <FreeImage.h>
+#include <stdlib.h>
+
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "GlTestSupport.h"
 #include "LogCapture.h"
 #include "ShapeFixtures.h"
+#include "SpecialFiles.h"
 #include "mapping/MpMapping.h"
 #include "mapping/MpMediaPool.h"
 #include "mapping/MpSource.h"
@@ -345,6 +353,66 @@ TEST_F(MediaPoolTest, MediaAreSharedBySourceAndRebuiltByReload) {
     EXPECT_TRUE(before.expired());
     EXPECT_EQ(p.images.size(), 1u);
     EXPECT_EQ(p.getWidth("internal-pattern"), 0);
+}
+
+// An image source whose file cannot be shown is an empty medium, with a
+// warning that names the file and why: a name that is not a regular file
+// (refused without waiting on it), or a picture wider than the largest
+// texture (refused on its size, not decoded). Dropping such a file is
+// refused by the same check; a link to a picture shows it.
+TEST_F(MediaPoolTest, ImageFilesThatCannotBeShownAreEmptyMediaWithAWarning) {
+    using namespace special_files;
+    Watchdog watchdog;
+    char pattern[] = "/tmp/zb-pool-images-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir = pattern;
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    const std::string wide = (dir / "wide.png").string();
+    {
+        FreeImage_Initialise(FALSE);
+        FIBITMAP* bitmap = FreeImage_Allocate(largest + 1, 1, 24);
+        ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, wide.c_str(), 0));
+        FreeImage_Unload(bitmap);
+    }
+    struct Row {
+        std::string name, path;
+        int width;  // 0: refused
+        std::string why;
+    };
+    const std::string size = std::to_string(largest);
+    std::vector<Row> rows = {{"too wide", wide, 0,
+                              std::to_string(largest + 1) +
+                                  " x 1 pixels is larger than the largest texture, " + size + " x " + size}};
+    for (const Case& c : kCases) {
+        const std::string at = (dir / ("special-" + std::to_string(rows.size()) + ".png")).string();
+        ASSERT_TRUE(make(at, c.kind, kQuadrants)) << c.name;
+        rows.push_back(
+            {c.name, at, c.readable ? 64 : 0, c.kind == Kind::folder ? "it is a folder" : "it is a "});
+    }
+    std::vector<std::string> ids;
+    for (const Row& row : rows) {
+        ids.push_back(addImage(row.path)->id);
+        addQuad(sources.sources.back(), 64, 64, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    }
+    LogCapture log;
+    MpMediaPool& p = loadedPool();
+    const auto warnings = log.messages(OF_LOG_WARNING, "ofImage");
+    EXPECT_EQ(warnings.size(), rows.size() - 1);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(p.getWidth(ids[i]), row.width);
+        EXPECT_EQ(sources.findById(ids[i])->isValid(), row.width > 0);
+        if (row.width > 0) continue;
+        const std::string start = "cannot load image \"" + row.path + "\": " + row.why;
+        EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                                [&](const std::string& w) { return w.rfind(start, 0) == 0; }),
+                  1)
+            << start;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(MediaPoolTest, RelativeImagePathsAreTheWorkingFoldersExceptTheTestPattern) {

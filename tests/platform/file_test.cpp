@@ -13,8 +13,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "LogCapture.h"
+#include "SpecialFiles.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -96,6 +98,58 @@ TEST_F(PlatformFile, ReadingWhatIsNotAFileFails) {
         EXPECT_FALSE(readWholeFile(text, missing));
         EXPECT_EQ(text, "");
     }
+}
+
+// Only a regular file has an end: /dev/zero would fill memory, a FIFO would
+// wait for a writer. Each is refused at once with a warning that says why;
+// a link to a regular file is still read.
+TEST_F(PlatformFile, ReadsOnlyRegularFilesAndNeverWaits) {
+    using namespace special_files;
+    Watchdog watchdog;
+    putBytes(path("real.zbm"), "a\r\nb");
+    struct Row {
+        std::string name, file;
+        bool readable;
+        std::string why;
+    };
+    std::vector<Row> rows = {{"/dev/zero", "/dev/zero", false, "it is a device"}};
+    for (const Case& c : kCases) {
+        const std::string file = path(std::string("special-") + std::to_string(rows.size()));
+        ASSERT_TRUE(make(file, c.kind, path("real.zbm"))) << c.name;
+        const char* why = c.kind == Kind::folder   ? "it is a folder"
+                          : c.kind == Kind::device ? "it is a device"
+                                                   : "it is a pipe";
+        rows.push_back({c.name, file, c.readable, why});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogCapture log;
+        std::string text = "stale";
+        EXPECT_EQ(readWholeFile(text, row.file), row.readable);
+        if (row.readable) {
+            EXPECT_EQ(text, "a\nb");
+            EXPECT_TRUE(log.entries().empty());
+            continue;
+        }
+        EXPECT_EQ(text, "");
+        EXPECT_EQ(log.messages(OF_LOG_WARNING), std::vector<std::string>{"cannot read " + row.file + ": " +
+                                                                         row.why + ", not a regular file"});
+    }
+}
+
+TEST_F(PlatformFile, AFileBeyondTheLimitIsRefusedUnread) {
+    // Sparse, so it takes no disk space.
+    const std::string file = path("huge.zbm");
+    putBytes(file, "");
+    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(kLargestWholeFile + 1)), 0);
+    LogCapture log;
+    std::string text = "stale";
+    EXPECT_FALSE(readWholeFile(text, file));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(
+        log.messages(OF_LOG_WARNING),
+        std::vector<std::string>{"cannot read " + file +
+                                 ": it is larger than 1024 MiB, far beyond any mapping or settings file"});
 }
 
 TEST_F(PlatformFile, WritingWhereNoFileCanBeFails) {

@@ -12,11 +12,18 @@
 // ...) into 4 channels of 8 bits, RGBA, top row first: grey, paletted,
 // 16-bit, floating-point and alpha-less images all come out as RGBA. It needs
 // no window or GL context. The path goes through ofToDataPath, so it honours
-// ofDisableDataPath(). A file that is missing or does not decode: load returns
-// false, the image is left empty (unallocated) and one warning under module
-// "ofImage" names the file and the reason.
+// ofDisableDataPath(). Only a regular file is read (a symbolic link is
+// followed to one): a folder, a device or a pipe is refused without waiting
+// on it. A picture wider or higher than the largest texture the GL part can
+// make is refused on its header's size, before its pixels are decoded (for
+// the few formats whose header cannot be read alone, once decoded). Decoding
+// holds FreeImage's bitmap and the RGBA pixels, no third copy. A file that is
+// missing, refused or does not decode: load returns false, the image is left
+// empty (unallocated) and one warning under module "ofImage" names the file
+// and the reason (for a picture too large, its size and the limit).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "ofPixels.h"
@@ -40,6 +47,11 @@ public:
     // the program) images stay in main memory only.
     using PixelsChangedHook = void (*)(ofImage& image);
     static void setPixelsChangedHook(PixelsChangedHook hook);
+    // The GL part answers the largest width and height of a texture, or 0
+    // while it does not know it yet (no context met so far); with no hook,
+    // or an answer of 0, pictures of any size load.
+    using LargestSideHook = std::size_t (*)();
+    static void setLargestSideHook(LargestSideHook hook);
 
     // The texture (ofImageGL.cpp). While the texture is in use (the default)
     // the pixels are uploaded after every load, at once when a window is

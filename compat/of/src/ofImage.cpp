@@ -1,13 +1,28 @@
 // The GL-free part of ofImage: decoding files into RGBA pixels with FreeImage.
 #include "ofImage.h"
 
+// Before FreeImage.h, which otherwise stands in its own types for Windows'.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <FreeImage.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "ofLog.h"
 #include "ofUtils.h"
@@ -18,6 +33,11 @@ namespace {
 
 ofImage::PixelsChangedHook& pixelsChangedHook() {
     static ofImage::PixelsChangedHook hook = nullptr;
+    return hook;
+}
+
+ofImage::LargestSideHook& largestSideHook() {
+    static ofImage::LargestSideHook hook = nullptr;
     return hook;
 }
 
@@ -37,26 +57,109 @@ void initialiseFreeImage() {
     });
 }
 
-// File names reach FreeImage in the platform's own encoding: wide on Windows,
-// UTF-8 bytes elsewhere. Some formats (TGA) have no signature and are known
-// by their extension only.
+// The file is opened here and handed to FreeImage as a stream, so that what
+// is decoded is the very file that was checked. Only a regular file is read:
+// a device such as /dev/zero never ends, and opening a FIFO by name waits for
+// a writer that may never come. The name is looked at before it is opened,
+// so that no device is opened at all, and the open file again after, opened
+// without waiting, in case another file took the name meanwhile.
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
 #ifdef _WIN32
-FREE_IMAGE_FORMAT formatOf(const fs::path& file) {
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeU(file.c_str(), 0);
-    return format != FIF_UNKNOWN ? format : FreeImage_GetFIFFromFilenameU(file.c_str());
+File openRegularFile(const fs::path& path, std::string& reason) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        reason = "no such file";
+        return nullptr;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        reason = "it is a folder";
+        return nullptr;
+    }
+    HANDLE handle =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        reason = "it cannot be opened";
+        return nullptr;
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        reason = "it is a device or a pipe, not a regular file";
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        reason = "it cannot be opened";
+        return nullptr;
+    }
+    File file(_fdopen(fd, "rb"));
+    if (!file) {
+        _close(fd);
+        reason = "it cannot be opened";
+    }
+    return file;
 }
-FIBITMAP* decode(FREE_IMAGE_FORMAT format, const fs::path& file) {
-    return FreeImage_LoadU(format, file.c_str(), 0);
+FREE_IMAGE_FORMAT formatFromName(const fs::path& file) {
+    return FreeImage_GetFIFFromFilenameU(file.c_str());
 }
 #else
-FREE_IMAGE_FORMAT formatOf(const fs::path& file) {
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(file.c_str(), 0);
-    return format != FIF_UNKNOWN ? format : FreeImage_GetFIFFromFilename(file.c_str());
+const char* notRegular(mode_t mode) {
+    if (S_ISDIR(mode)) return "it is a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
+    if (S_ISFIFO(mode)) return "it is a pipe, not a regular file";
+    return "it is not a regular file";
 }
-FIBITMAP* decode(FREE_IMAGE_FORMAT format, const fs::path& file) {
-    return FreeImage_Load(format, file.c_str(), 0);
+File openRegularFile(const fs::path& path, std::string& reason) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        reason = errno == ENOENT || errno == ENOTDIR ? "no such file" : std::strerror(errno);
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = notRegular(st.st_mode);
+        return nullptr;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        reason = notRegular(st.st_mode);
+        ::close(fd);
+        return nullptr;
+    }
+    File file(::fdopen(fd, "rb"));
+    if (!file) {
+        reason = std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
+}
+// Some formats (TGA) have no signature and are known by their extension only.
+FREE_IMAGE_FORMAT formatFromName(const fs::path& file) {
+    return FreeImage_GetFIFFromFilename(file.c_str());
 }
 #endif
+
+unsigned DLL_CALLCONV readFile(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return static_cast<unsigned>(std::fread(buffer, size, count, static_cast<FILE*>(handle)));
+}
+unsigned DLL_CALLCONV writeNothing(void*, unsigned, unsigned, fi_handle) {
+    return 0;
+}
+int DLL_CALLCONV seekFile(fi_handle handle, long offset, int origin) {
+    return std::fseek(static_cast<FILE*>(handle), offset, origin);
+}
+long DLL_CALLCONV tellFile(fi_handle handle) {
+    return std::ftell(static_cast<FILE*>(handle));
+}
+FreeImageIO fileIo{readFile, writeNothing, seekFile, tellFile};
 
 struct BitmapDeleter {
     void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
@@ -86,15 +189,75 @@ struct Bgra {
     BYTE bytes[4];
 };
 
-// A 32-bit bitmap, channels in FreeImage's byte order (BGRA on little-endian
-// builds).
-void copy32(FIBITMAP* bitmap, ofPixels& pixels) {
-    copyRows<Bgra>(bitmap, pixels, [](const Bgra& in, unsigned char* out) {
-        out[0] = in.bytes[FI_RGBA_RED];
-        out[1] = in.bytes[FI_RGBA_GREEN];
-        out[2] = in.bytes[FI_RGBA_BLUE];
-        out[3] = in.bytes[FI_RGBA_ALPHA];
-    });
+void bgraToRgba(const Bgra* in, unsigned char* out, unsigned width) {
+    for (unsigned x = 0; x < width; ++x, out += 4) {
+        out[0] = in[x].bytes[FI_RGBA_RED];
+        out[1] = in[x].bytes[FI_RGBA_GREEN];
+        out[2] = in[x].bytes[FI_RGBA_BLUE];
+        out[3] = in[x].bytes[FI_RGBA_ALPHA];
+    }
+}
+
+// A standard bitmap of any depth, one row at a time through a 32-bit row in
+// FreeImage's byte order (BGRA on little-endian builds), as
+// FreeImage_ConvertTo32Bits converts, palette transparency included, but
+// without a whole converted copy of the picture beside the decoded one.
+bool copyBitmap(FIBITMAP* bitmap, ofPixels& pixels) {
+    const unsigned width = FreeImage_GetWidth(bitmap);
+    const unsigned height = FreeImage_GetHeight(bitmap);
+    const unsigned bpp = FreeImage_GetBPP(bitmap);
+    const int w = static_cast<int>(width);
+    RGBQUAD* palette = FreeImage_GetPalette(bitmap);
+    const bool transparent = FreeImage_IsTransparent(bitmap) != FALSE;
+    BYTE* table = FreeImage_GetTransparencyTable(bitmap);
+    const int count = static_cast<int>(FreeImage_GetTransparencyCount(bitmap));
+    const bool is565 = FreeImage_GetRedMask(bitmap) == FI16_565_RED_MASK &&
+                       FreeImage_GetGreenMask(bitmap) == FI16_565_GREEN_MASK &&
+                       FreeImage_GetBlueMask(bitmap) == FI16_565_BLUE_MASK;
+    if (bpp <= 8 && !palette) return false;
+    std::vector<Bgra> row(bpp == 32 ? 0 : width);
+    BYTE* line = reinterpret_cast<BYTE*>(row.data());
+    for (unsigned y = 0; y < height; ++y) {
+        BYTE* in = FreeImage_GetScanLine(bitmap, static_cast<int>(y));
+        switch (bpp) {
+            case 32:
+                line = in;
+                break;
+            case 24:
+                FreeImage_ConvertLine24To32(line, in, w);
+                break;
+            case 16:
+                if (is565)
+                    FreeImage_ConvertLine16To32_565(line, in, w);
+                else
+                    FreeImage_ConvertLine16To32_555(line, in, w);
+                break;
+            case 8:
+                if (transparent)
+                    FreeImage_ConvertLine8To32MapTransparency(line, in, w, palette, table, count);
+                else
+                    FreeImage_ConvertLine8To32(line, in, w, palette);
+                break;
+            case 4:
+                if (transparent)
+                    FreeImage_ConvertLine4To32MapTransparency(line, in, w, palette, table, count);
+                else
+                    FreeImage_ConvertLine4To32(line, in, w, palette);
+                break;
+            case 1:
+                if (transparent)
+                    FreeImage_ConvertLine1To32MapTransparency(line, in, w, palette, table, count);
+                else
+                    FreeImage_ConvertLine1To32(line, in, w, palette);
+                break;
+            default:
+                return false;
+        }
+        // FreeImage rows run bottom to top; ours top to bottom.
+        bgraToRgba(reinterpret_cast<const Bgra*>(line),
+                   pixels.getData() + std::size_t(height - 1 - y) * width * 4, width);
+    }
+    return true;
 }
 
 // Whatever the bitmap holds, as 8-bit RGBA. False with a reason if it cannot.
@@ -105,17 +268,11 @@ bool toRgba(FIBITMAP* bitmap, ofPixels& pixels, std::string& reason) {
     }
     pixels.allocate(FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap), 4);
     switch (FreeImage_GetImageType(bitmap)) {
-        case FIT_BITMAP: {
-            if (FreeImage_GetBPP(bitmap) == 32) {
-                copy32(bitmap, pixels);
-                return true;
-            }
-            // Palettes (with their transparency), grey, 16-bit 555/565 and 24-bit.
-            Bitmap converted(FreeImage_ConvertTo32Bits(bitmap));
-            if (!converted) break;
-            copy32(converted.get(), pixels);
-            return true;
-        }
+        case FIT_BITMAP:
+            // Palettes (with their transparency), grey, 16-bit 555/565, 24-
+            // and 32-bit.
+            if (copyBitmap(bitmap, pixels)) return true;
+            break;
         case FIT_UINT16:
             copyRows<WORD>(bitmap, pixels, [](WORD in, unsigned char* out) {
                 out[0] = out[1] = out[2] = to8(in);
@@ -164,10 +321,8 @@ bool toRgba(FIBITMAP* bitmap, ofPixels& pixels, std::string& reason) {
             // Other sample types (signed, 32-bit, double, complex): scaled to
             // 8 bits over the image's own range, then as any bitmap.
             Bitmap standard(FreeImage_ConvertToStandardType(bitmap, TRUE));
-            Bitmap converted(standard ? FreeImage_ConvertTo32Bits(standard.get()) : nullptr);
-            if (!converted) break;
-            copy32(converted.get(), pixels);
-            return true;
+            if (standard && copyBitmap(standard.get(), pixels)) return true;
+            break;
         }
     }
     pixels.clear();
@@ -175,30 +330,51 @@ bool toRgba(FIBITMAP* bitmap, ofPixels& pixels, std::string& reason) {
     return false;
 }
 
+// A picture larger than a texture may be could not be drawn, and decoding it
+// could take gigabytes (a 30000 x 30000 picture is 3.6 GB as RGBA): it is
+// refused on the size its header gives, before any pixel is decoded.
+bool fitsTexture(unsigned width, unsigned height, std::string& reason) {
+    const ofImage::LargestSideHook hook = largestSideHook();
+    const std::size_t largest = hook ? hook() : 0;
+    if (largest == 0 || (width <= largest && height <= largest)) return true;
+    reason = std::to_string(width) + " x " + std::to_string(height) +
+             " pixels is larger than the largest texture, " + std::to_string(largest) + " x " +
+             std::to_string(largest);
+    return false;
+}
+
 bool decodeFile(const std::string& file, ofPixels& pixels, std::string& reason) {
     initialiseFreeImage();
-    fs::path path = fs::u8path(file);
-    std::error_code error;
-    if (!fs::exists(path, error)) {
-        reason = "no such file";
-        return false;
-    }
-    if (fs::is_directory(path, error)) {
-        reason = "it is a folder";
-        return false;
-    }
-    FREE_IMAGE_FORMAT format = formatOf(path);
+    const fs::path path = fs::u8path(file);
+    File stream = openRegularFile(path, reason);
+    if (!stream) return false;
+    FILE* handle = stream.get();
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&fileIo, handle, 0);
+    if (format == FIF_UNKNOWN) format = formatFromName(path);
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
         reason = "not an image format that can be read";
         return false;
     }
     freeImageMessage.clear();
-    Bitmap bitmap(decode(format, path));
-    if (!bitmap) {
+    const auto cannotDecode = [&] {
         reason = std::string("cannot decode it as ") + FreeImage_GetFormatFromFIF(format);
         if (!freeImageMessage.empty()) reason += " (" + freeImageMessage + ")";
         return false;
+    };
+    if (FreeImage_FIFSupportsNoPixels(format)) {
+        std::rewind(handle);
+        Bitmap header(FreeImage_LoadFromHandle(format, &fileIo, handle, FIF_LOAD_NOPIXELS));
+        if (!header) return cannotDecode();
+        if (!fitsTexture(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()), reason))
+            return false;
     }
+    std::rewind(handle);
+    Bitmap bitmap(FreeImage_LoadFromHandle(format, &fileIo, handle, 0));
+    stream.reset();
+    if (!bitmap) return cannotDecode();
+    // Formats whose header cannot be read alone are checked once decoded.
+    if (!fitsTexture(FreeImage_GetWidth(bitmap.get()), FreeImage_GetHeight(bitmap.get()), reason))
+        return false;
     return toRgba(bitmap.get(), pixels, reason);
 }
 
@@ -231,6 +407,10 @@ void ofImage::clear() {
 }
 
 void ofImage::setPixelsChangedHook(PixelsChangedHook hook) { pixelsChangedHook() = hook; }
+
+void ofImage::setLargestSideHook(LargestSideHook hook) {
+    largestSideHook() = hook;
+}
 
 void ofImage::pixelsChanged() {
     if (PixelsChangedHook hook = pixelsChangedHook()) hook(*this);

@@ -1,5 +1,6 @@
 // The texture side of ofImage.
 #include "glContext.h"
+#include "ofGLUtils.h"
 #include "ofImage.h"
 
 struct ofImageTextureAccess {
@@ -10,8 +11,23 @@ struct ofImageTextureAccess {
     }
 };
 
+namespace {
+
+// Every context of the program runs on the same driver, so the first one met
+// answers for all; asked once, as the answer never changes.
+std::size_t largestTextureSide() {
+    static GLint largest = 0;
+    if (largest <= 0 && ofgl::anyContextCurrent()) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    return largest > 0 ? static_cast<std::size_t>(largest) : 0;
+}
+
+}  // namespace
+
 namespace ofgl {
-void installImageTextureHook() { ofImage::setPixelsChangedHook(&ofImageTextureAccess::pixelsChanged); }
+void installImageTextureHook() {
+    ofImage::setPixelsChangedHook(&ofImageTextureAccess::pixelsChanged);
+    ofImage::setLargestSideHook(&largestTextureSide);
+}
 }  // namespace ofgl
 
 ofImage::TextureSlot& ofImage::TextureSlot::operator=(const TextureSlot& other) {

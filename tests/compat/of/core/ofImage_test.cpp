@@ -3,6 +3,7 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -133,6 +134,7 @@ protected:
         ofSetDataPathRoot(root_);
         ofEnableDataPath();
         ofImage::setPixelsChangedHook(nullptr);
+        ofImage::setLargestSideHook(nullptr);
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
@@ -242,6 +244,68 @@ TEST_F(OfImage, BrokenFileFailsWithOneWarningAndLeavesTheImageEmpty) {
     ASSERT_TRUE(ofLoadImage(pixels, path("noise.png")));
     EXPECT_FALSE(ofLoadImage(pixels, path("garbage.png")));
     EXPECT_EQ(pixels.getWidth(), 64u);
+}
+
+// A PNG with no pixel data, for a picture of any size: nothing of it can be
+// decoded but its size.
+std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+    const auto crc = [](const std::string& bytes) {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char byte : bytes) {
+            c ^= byte;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    const auto be32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    const auto chunk = [&](const std::string& type, const std::string& data) {
+        return be32(std::uint32_t(data.size())) + type + data + be32(crc(type + data));
+    };
+    // 8-bit RGB, deflate, no interlace.
+    const std::string ihdr = be32(width) + be32(height) + std::string("\x08\x02\x00\x00\x00", 5);
+    // One IDAT, an empty zlib stream, since readers look for the first.
+    const std::string idat("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+    return std::string("\x89PNG\r\n\x1a\n") + chunk("IHDR", ihdr) + chunk("IDAT", idat) + chunk("IEND", "");
+}
+
+TEST_F(OfImage, APictureLargerThanATextureIsRefusedOnItsHeaderBeforeDecoding) {
+    ofImage::setLargestSideHook([]() -> std::size_t { return 8; });
+    const auto sized = [](unsigned w, unsigned h, int bpp) {
+        return Bitmap(FreeImage_Allocate(int(w), int(h), bpp));
+    };
+    save(sized(8, 8, 24), FIF_PNG, "fits.png");
+    save(sized(9, 2, 24), FIF_PNG, "wide.png");
+    save(sized(2, 9, 8), FIF_GIF, "tall.gif");  // no header-only reading: checked once decoded
+    // The size of the picture that took 9.8 GB to be refused: decoding it
+    // would allocate gigabytes before finding that the pixels are missing.
+    writeBytes("huge.png", pngHeaderOnly(30000, 30000));
+    const struct {
+        const char* file;
+        const char* size;  // "" when it loads
+    } cases[] = {
+        {"fits.png", ""}, {"wide.png", "9 x 2"}, {"tall.gif", "2 x 9"}, {"huge.png", "30000 x 30000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        LogCapture log;
+        ofImage image;
+        if (!*c.size) {
+            EXPECT_TRUE(image.load(path(c.file)));
+            EXPECT_TRUE(log.entries().empty());
+            continue;
+        }
+        EXPECT_FALSE(image.load(path(c.file)));
+        EXPECT_FALSE(image.isAllocated());
+        EXPECT_EQ(log.messages(OF_LOG_WARNING, "ofImage"),
+                  std::vector<std::string>{"cannot load image \"" + path(c.file) + "\": " + c.size +
+                                           " pixels is larger than the largest texture, 8 x 8"});
+    }
+    // Without a limit (no GL part, or no context met yet) any size loads.
+    ofImage::setLargestSideHook([]() -> std::size_t { return 0; });
+    LogCapture quiet;
+    ofImage image;
+    EXPECT_TRUE(image.load(path("wide.png")));
 }
 
 TEST_F(OfImage, HookHearsEveryChangeOfPixels) {
