@@ -1,7 +1,10 @@
 #include "app/MappingCommands.h"
 
+#include <algorithm>
+
 #include "app/MpPrefs.h"
 #include "mapping/MpMapping.h"
+#include "mapping/MpMappingFile.h"
 #include "mapping/MpMediaPool.h"
 #include "mapping/MpSource.h"
 #include "ofLog.h"
@@ -30,6 +33,33 @@ bool saveMappingLoop(MpPrefs& prefs, bool saveAs, const SaveHooks& hooks) {
         hooks.alert("Failed to save preference file.");
     }
     return true;
+}
+
+void SavedMappingText::mark(const MpMapping& mapping, const MpSourceList& sources) {
+    text_ = MpMappingFile::toText(mapping, sources);
+    spoutIds_.clear();
+    for (const auto& source : sources.filterByType("spout")) spoutIds_.insert(source->id);
+}
+
+bool SavedMappingText::differs(const MpMapping& mapping, const MpSourceList& sources) const {
+    MpSourceList compared = sources;
+    auto joined = [this](const std::shared_ptr<MpSource>& s) { return s->type == "spout" && !spoutIds_.count(s->id); };
+    compared.sources.erase(std::remove_if(compared.sources.begin(), compared.sources.end(), joined),
+                           compared.sources.end());
+    return MpMappingFile::toText(mapping, compared) != text_;
+}
+
+const char* const kUnsavedQuestion = "The mapping has changes that are not saved.\nDo you want to save them?";
+
+bool mayDropMapping(bool changed, const std::function<UnsavedAnswer()>& ask, const std::function<bool()>& save) {
+    if (!changed) return true;
+    switch (ask()) {
+    case UnsavedAnswer::Save: ofLogNotice() << "unsaved changes: save"; return save();
+    case UnsavedAnswer::Discard: ofLogNotice() << "unsaved changes: discard"; return true;
+    case UnsavedAnswer::Cancel: break;
+    }
+    ofLogNotice() << "unsaved changes: cancel";
+    return false;
 }
 
 int assignSourceToAllShapes(MpMapping& mapping, const std::shared_ptr<MpSource>& source) {

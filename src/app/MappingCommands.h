@@ -1,12 +1,15 @@
 // The parts of the editor's mapping commands that need no window: the save
-// loop, the title, and the model edits behind assigning a source to all
-// shapes and deleting a source. ofApp wires them to its dialogs, files and
-// media pool.
+// loop, the title, telling unsaved work and asking about it, and the model
+// edits behind assigning a source to all shapes and deleting a source. ofApp
+// wires them to its dialogs, files and media pool.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+
+#include "platform/platform.h"
 
 class MpMapping;
 class MpMediaPool;
@@ -37,6 +40,31 @@ struct SaveHooks {
 // proposing that path, until a write succeeds or the user cancels. True when
 // the mapping was saved.
 bool saveMappingLoop(MpPrefs& prefs, bool saveAs, const SaveHooks& hooks);
+
+// What a save would write, as of the last load, new mapping or save. The
+// writer's own text is compared, so every edit a save would keep counts,
+// whichever pane, panel or canvas made it, and nothing else does. Spout
+// sources that joined the list since (a program on the machine started
+// sharing frames) are not the user's work and are left out of the
+// comparison, unless a shape shows one, which its shape then says.
+class SavedMappingText {
+public:
+    void mark(const MpMapping& mapping, const MpSourceList& sources);
+    bool differs(const MpMapping& mapping, const MpSourceList& sources) const;
+
+private:
+    std::string text_;
+    std::set<std::string> spoutIds_;  // the Spout sources listed at mark()
+};
+
+// The question asked before unsaved work would be lost.
+extern const char* const kUnsavedQuestion;
+
+// Before the mapping is closed or replaced: true when the caller may go on.
+// Without changes nothing is asked. Otherwise the user answers: Save goes on
+// only once the save succeeded (a cancelled save dialog stops it), Discard
+// goes on, Cancel stops.
+bool mayDropMapping(bool changed, const std::function<UnsavedAnswer()>& ask, const std::function<bool()>& save);
 
 // Sets the source of every shape; the caller reloads the media once after.
 // Gives the number of shapes.

@@ -142,6 +142,9 @@ void ofApp::setup() {
 
     menuListener_ = events.draw.newListener(this, &ofApp::drawMenuBar, kMenuBarPriority);
     keyListener_ = events.keyPressed.newListener(this, &ofApp::onKeyPressed, OF_EVENT_ORDER_AFTER_APP);
+    // Closing writes nothing, but asks first when there is work to lose.
+    closeRequestListener_ = events.closeRequested.newListener([this](ofEventArgs&) { return !mayDropCurrentMapping(); },
+                                                              OF_EVENT_ORDER_AFTER_APP);
 
     if (prefs.fullScreenOnStartUp) openOutputWindows(true);
 
@@ -182,6 +185,7 @@ void ofApp::exit() {
     menuListener_.unsubscribe();
     keyListener_.unsubscribe();
     closedListener_.unsubscribe();
+    closeRequestListener_.unsubscribe();
     mouseGuards_.unsubscribeAll();
     ofxDatGuiInput::setCaptureQuery(nullptr);
     // The binding lets go of the window while it still exists.
@@ -238,22 +242,35 @@ void ofApp::loadMapping(std::string path) {
     mediaPool->reload();
     refreshPanels();
     updateWindowTitle();
+    saved_.mark(mapping, sources);
 }
 
 void ofApp::openMapping() {
+    if (!mayDropCurrentMapping()) return;
     const ofFileDialogResult result = openMappingDialog("Select *.zbm file.", "");
     if (result.bSuccess) loadMapping(result.getPath());
 }
 
-void ofApp::newMapping() { loadMapping(""); }
+void ofApp::newMapping() {
+    if (mayDropCurrentMapping()) loadMapping("");
+}
 
-void ofApp::saveMapping(bool saveAs) {
+bool ofApp::mayDropCurrentMapping() {
+    return mayDropMapping(
+        saved_.differs(mapping, sources), [] { return askToSaveChanges(kUnsavedQuestion); },
+        [this] { return saveMapping(false); });
+}
+
+bool ofApp::saveMapping(bool saveAs) {
     SaveHooks hooks;
     hooks.askPath = [](const std::string& name) { return saveMappingDialog(name, "Save mapping file").getPath(); };
     hooks.writeMapping = [this](const std::string& path) { return mappingFile->save(path, mapping, sources); };
     hooks.writePrefs = [this] { return prefs.save(); };
     hooks.alert = [](const std::string& text) { alert(text); };
-    if (saveMappingLoop(prefs, saveAs, hooks)) updateWindowTitle();
+    if (!saveMappingLoop(prefs, saveAs, hooks)) return false;
+    saved_.mark(mapping, sources);
+    updateWindowTitle();
+    return true;
 }
 
 void ofApp::updateWindowTitle() {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "app/EditorModes.h"
+#include "app/MappingCommands.h"
 #include "app/MpPrefs.h"
 #include "mapping/MpMapping.h"
 #include "mapping/MpMappingFile.h"
@@ -76,11 +77,14 @@ public:
 
     // Mapping commands. loadMapping with "" starts an empty mapping; a file
     // that cannot be read says "Failed to load mapping from <path>" and
-    // leaves what could be read, without a path.
+    // leaves what could be read, without a path. New, Open and closing the
+    // main window first ask whether to save changes made since the mapping
+    // was loaded, made new or saved (see mayDropMapping). saveMapping is
+    // true once the mapping was written.
     void loadMapping(std::string path);
     void openMapping();
     void newMapping();
-    void saveMapping(bool saveAs);
+    bool saveMapping(bool saveAs);
     void updateWindowTitle();
 
     // Menu bar, shortcuts and modes.
@@ -153,10 +157,14 @@ public:
     std::vector<UiElement*> selectedElements;  // picked corner handles; owned by the canvases
 
 private:
+    // Asks about unsaved changes; true when the mapping may go.
+    bool mayDropCurrentMapping();
+
     // The main window, current during setup; the title goes there whichever
     // window is current.
     std::weak_ptr<ofAppBaseWindow> window_;
+    SavedMappingText saved_;
     ofEventListener menuListener_, keyListener_, closedListener_, inputScaleListener_, outputScaleListener_,
-        sourceSelectedListener_;
+        sourceSelectedListener_, closeRequestListener_;
     ofEventListeners mouseGuards_;
 };

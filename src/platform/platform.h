@@ -97,6 +97,16 @@ ofFileDialogResult saveMappingDialog(std::string defaultName, std::string messag
 // closed.
 void alert(std::string text);
 
+// The user's answer when work that is not saved would be lost.
+enum class UnsavedAnswer { Save, Discard, Cancel };
+
+// Shows the question `text` in a box with the caption "Unsaved changes" and
+// three answers: "Save", "Discard" and "Cancel" (on Windows the message box's
+// Yes, No and Cancel, so the text must ask whether to save), and waits for
+// one. Closing the box is Cancel; so is a dialog that cannot be shown (then
+// with an error in the log), which leaves the work where it is.
+UnsavedAnswer askToSaveChanges(std::string text);
+
 // Gives the current window the program's icon: the executable's icon
 // resource on Windows, the data folder's "icon.png" elsewhere. Warns when
 // there is no current window.

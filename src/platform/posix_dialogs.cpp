@@ -174,3 +174,15 @@ void alert(std::string text) {
     else if (run.spawnError != 0 || (run.exitStatus != 0 && run.exitStatus != 1))
         ofLogError() << "alert: the message box failed. The message was: " << text;
 }
+
+UnsavedAnswer askToSaveChanges(std::string text) {
+    // zenity prints an extra button's label as given, mnemonic mark included
+    // (Alt+D picks it).
+    const std::string discard = "_Discard";
+    ZenityRun run = runZenity({"--question", "--title=Unsaved changes", "--no-markup", "--text=" + text,
+                               "--ok-label=Save", "--cancel-label=Cancel", "--extra-button=" + discard});
+    if (answered(run, "unsaved changes")) return UnsavedAnswer::Save;
+    if (run.exitStatus == 1 && (run.output == discard || run.output == discard.substr(1)))
+        return UnsavedAnswer::Discard;
+    return UnsavedAnswer::Cancel;
+}

@@ -94,3 +94,15 @@ void alert(std::string text) {
     std::u16string message = toWide(text);
     MessageBoxW(nullptr, asWide(message.c_str()), L"alert", MB_OK);
 }
+
+UnsavedAnswer askToSaveChanges(std::string text) {
+    std::u16string message = toWide(text);
+    // Owned by the drawing window, like the file dialogs: the question is
+    // about what that window shows.
+    const int answer =
+        MessageBoxW(ownerWindow(), asWide(message.c_str()), L"Unsaved changes", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDYES) return UnsavedAnswer::Save;
+    if (answer == IDNO) return UnsavedAnswer::Discard;
+    if (answer == 0) ofLogError() << "unsaved changes: the message box failed (error " << GetLastError() << ")";
+    return UnsavedAnswer::Cancel;
+}

@@ -1,8 +1,12 @@
-// The editor's rules that need no window: the save loop, the title, the
-// layout, the key and mode tables, the output-window settings and assigning
-// a source to every shape.
+// The editor's rules that need no window: the save loop, the title, telling
+// unsaved work and what the question about it leads to, the layout, the key
+// and mode tables, the output-window settings and assigning a source to
+// every shape.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "app/MpPrefs.h"
 #include "app/OutputWindows.h"
 #include "mapping/MpMapping.h"
+#include "mapping/MpMappingFile.h"
 #include "mapping/MpSource.h"
 
 namespace {
@@ -102,6 +107,140 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowTitle, NamesTheFileOrAStar) {
     EXPECT_EQ(windowTitle(""), "Zobrel: *");
     EXPECT_EQ(windowTitle("/home/me/wall.zbm"), "Zobrel: /home/me/wall.zbm");
+}
+
+// The model as the editor holds it after loading the fixture.
+struct Model {
+    Model() {
+        std::ifstream in(ZB_TEST_DATA_DIR "/everything.zbm", std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        sources.addTestPatternSource();
+        ok = MpMappingFile::fromText(text, mapping, sources);
+    }
+    MpShape* shape(char last) { return mapping.getShape(std::string("5a5a5a5a-0000-4000-8000-00000000000") + last); }
+    MpDisplay& display(int n) { return *mapping.displays.at(n); }
+    MpMapping mapping;
+    MpSourceList sources;
+    bool ok = false;
+};
+
+const char* const kSpoutId = "b7e6d5c4-b3a2-4190-8f7e-6d5c4b3a2918";
+const char* const kVideoId = "8c1d2e3f-4a5b-4c6d-8e7f-901a2b3c4d5e";
+
+TEST(UnsavedWork, EveryEditCountsAndASaveOrLoadSettlesIt) {
+    const struct {
+        const char* name;
+        std::function<void(Model&)> edit;
+    } edits[] = {
+        {"shape added",
+         [](Model& m) {
+             auto* shape = new MpShape();
+             shape->type = "quad";
+             shape->id = "new";
+             auto rect = std::make_shared<MpRect>();
+             rect->setRect(0, 0, 10, 10);
+             auto quad = std::make_shared<MpQuad>();
+             quad->setVertices({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+             shape->setInput(rect);
+             shape->setOutput(quad);
+             m.mapping.addShape(shape);
+         }},
+        {"output corner moved",
+         [](Model& m) {
+             auto v = m.shape('c')->output->getVertices();
+             v[2].x += 1;
+             dynamic_cast<MpQuad&>(*m.shape('c')->output).setVertices(v);
+         }},
+        {"input moved", [](Model& m) { dynamic_cast<MpRect&>(*m.shape('c')->input).setRect(41, 40, 800, 480); }},
+        {"triangle corner moved",
+         [](Model& m) {
+             auto v = m.shape('b')->input->getVertices();
+             v[0].y -= 0.5f;
+             dynamic_cast<MpTriangle&>(*m.shape('b')->input).setVertices(v);
+         }},
+        {"shape deleted", [](Model& m) { m.mapping.removeShape(m.shape('a')->id); }},
+        {"shape renamed", [](Model& m) { m.shape('c')->label = "renamed"; }},
+        {"display added", [](Model& m) { m.mapping.addDisplay(new MpDisplay(0, 0, 800, 600, "new-display")); }},
+        {"display moved", [](Model& m) { m.display(1).y = 20; }},
+        {"display deleted", [](Model& m) { m.mapping.removeDisplay(m.display(0).id); }},
+        {"display renamed", [](Model& m) { m.display(0).label = "PROJ9"; }},
+        {"display on another monitor", [](Model& m) { m.display(0).index = 1; }},
+        {"source added", [](Model& m) { m.sources.add(new MpSourceImage("dropped", "/tmp/dropped.png")); }},
+        {"source assigned", [](Model& m) { m.shape('c')->source = m.sources.findById(kVideoId); }},
+        {"source deleted", [](Model& m) { m.sources.removeById(kVideoId); }},
+        {"listed Spout source deleted", [](Model& m) { m.sources.removeById(kSpoutId); }},
+        {"flip", [](Model& m) { m.shape('c')->flipType = 2; }},
+        {"soft edge turned on", [](Model& m) { m.shape('c')->softEdge = true; }},
+        {"soft edge value", [](Model& m) { m.shape('a')->leftValue = 0.75; }},
+        {"Spout source that joined shown on a shape",
+         [](Model& m) {
+             m.sources.add(new MpSourceSpout("joined", "Other Program"));
+             m.shape('c')->source = m.sources.findById("joined");
+         }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        Model m;
+        ASSERT_TRUE(m.ok);
+        SavedMappingText saved;
+        saved.mark(m.mapping, m.sources);
+        EXPECT_FALSE(saved.differs(m.mapping, m.sources));
+        e.edit(m);
+        EXPECT_TRUE(saved.differs(m.mapping, m.sources));
+        saved.mark(m.mapping, m.sources);  // saved, or loaded again
+        EXPECT_FALSE(saved.differs(m.mapping, m.sources));
+    }
+}
+
+TEST(UnsavedWork, WhatIsNoEditDoesNotCount) {
+    Model m;
+    ASSERT_TRUE(m.ok);
+    SavedMappingText saved;
+    saved.mark(m.mapping, m.sources);
+    // A program started sharing frames: its source joins by itself.
+    m.sources.add(new MpSourceSpout("joined", "Other Program"));
+    EXPECT_FALSE(saved.differs(m.mapping, m.sources));
+    // Moved away and back again.
+    m.display(0).x = 5;
+    m.display(0).x = 0;
+    EXPECT_FALSE(saved.differs(m.mapping, m.sources));
+    // The selection, the mode and the media are not in the file.
+    m.shape('a')->homography = glm::mat4(2.0f);
+    EXPECT_FALSE(saved.differs(m.mapping, m.sources));
+}
+
+TEST(UnsavedWork, TheAnswerDecidesWhetherTheMappingMayGo) {
+    const struct {
+        const char* name;
+        bool changed;
+        UnsavedAnswer answer;
+        bool saves;
+        bool mayGo;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"nothing changed: nothing asked", false, UnsavedAnswer::Cancel, true, true, {}},
+        {"saved", true, UnsavedAnswer::Save, true, true, {"ask", "save"}},
+        {"save cancelled or failed", true, UnsavedAnswer::Save, false, false, {"ask", "save"}},
+        {"discarded", true, UnsavedAnswer::Discard, true, true, {"ask"}},
+        {"cancelled", true, UnsavedAnswer::Cancel, true, false, {"ask"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> calls;
+        LogCapture log;
+        const bool mayGo = mayDropMapping(
+            c.changed,
+            [&] {
+                calls.push_back("ask");
+                return c.answer;
+            },
+            [&] {
+                calls.push_back("save");
+                return c.saves;
+            });
+        EXPECT_EQ(mayGo, c.mayGo);
+        EXPECT_EQ(calls, c.calls);
+    }
 }
 
 struct LayoutCase {

@@ -281,6 +281,27 @@ TEST_F(PlatformDialog, AlertWaitsForOkAndLogs) {
     EXPECT_TRUE(log.messages(OF_LOG_ERROR).empty());
 }
 
+TEST_F(PlatformDialog, UnsavedChangesQuestion) {
+    const struct {
+        const char* name;
+        const char* key;
+        UnsavedAnswer expected;
+    } cases[] = {
+        {"save is the default", "Return", UnsavedAnswer::Save},
+        {"discard", "alt+d", UnsavedAnswer::Discard},
+        {"cancel", "Escape", UnsavedAnswer::Cancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const UnsavedAnswer answer = whilePlaying<UnsavedAnswer>(
+            [] { return askToSaveChanges("Save the <b>changes</b> & more?"); },
+            {{"^Unsaved changes$", "", "", c.key}});
+        EXPECT_EQ(answer, c.expected);
+        EXPECT_TRUE(log.messages(OF_LOG_ERROR).empty());
+    }
+}
+
 // Needs no X server: with zenity nowhere on PATH nothing can be shown.
 TEST(PlatformDialogWithoutZenity, CancelsAndLogsWhatToInstall) {
     const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -294,6 +315,13 @@ TEST(PlatformDialogWithoutZenity, CancelsAndLogsWhatToInstall) {
     for (const auto& dialog : dialogs) {
         LogCapture log;
         expectResult(dialog(), "");
+        ASSERT_EQ(log.messages(OF_LOG_ERROR).size(), 1u);
+        EXPECT_NE(log.messages(OF_LOG_ERROR)[0].find("install the zenity package"), std::string::npos);
+    }
+    {
+        // Nothing can be saved without dialogs either: the work stays.
+        LogCapture log;
+        EXPECT_EQ(askToSaveChanges("Save?"), UnsavedAnswer::Cancel);
         ASSERT_EQ(log.messages(OF_LOG_ERROR).size(), 1u);
         EXPECT_NE(log.messages(OF_LOG_ERROR)[0].find("install the zenity package"), std::string::npos);
     }

@@ -3,9 +3,10 @@
 //
 // Provides:
 //   ofKeyEventArgs, ofMouseEventArgs, ofResizeEventArgs, ofDragInfo
-//   ofCoreEvents: setup, update, draw, exit, windowResized, keyPressed,
-//     keyReleased, mouseMoved, mouseDragged, mousePressed, mouseReleased,
-//     mouseScrolled, mouseEntered, mouseExited, fileDragEvent; the notify*
+//   ofCoreEvents: setup, update, draw, exit, closeRequested, windowResized,
+//     keyPressed, keyReleased, mouseMoved, mouseDragged, mousePressed,
+//     mouseReleased, mouseScrolled, mouseEntered, mouseExited, fileDragEvent;
+//     the notify*
 //     helpers the windows use; key, button and mouse-position state
 //   ofEvents(): the event set of the current window
 //   ofGetKeyPressed, ofGetMousePressed, ofGetMouseX/Y, ofGetPreviousMouseX/Y
@@ -150,6 +151,11 @@ public:
     ofEvent<ofEventArgs> update;
     ofEvent<ofEventArgs> draw;
     ofEvent<ofEventArgs> exit;
+    // The user asked to close the window (its close button, the window
+    // manager, Escape where it quits). A listener that returns true keeps
+    // the window open: exit is not notified and nothing closes. The
+    // program's own closing (setWindowShouldClose) asks nobody.
+    ofEvent<ofEventArgs> closeRequested;
     ofEvent<ofResizeEventArgs> windowResized;
     ofEvent<ofKeyEventArgs> keyPressed;
     ofEvent<ofKeyEventArgs> keyReleased;

@@ -20,10 +20,11 @@
 // (see ofAppGLFWWindow.h). Windows and apps made during a pass join at the
 // next one.
 //
-// Closing: a close request of the user makes its window current, notifies
-// exit on it (once, even if the user asks twice) and sets its close flag, so
-// the next pass drops it. Escape does the same for every window while
-// setEscapeQuitsLoop is on (the default; ofSetEscapeQuitsApp).
+// Closing: a close request of the user makes its window current and
+// notifies closeRequested on it; unless a listener keeps the window open,
+// exit follows (once, even if the user asks twice) and its close flag is
+// set, so the next pass drops it. Escape does the same for every window
+// while setEscapeQuitsLoop is on (the default; ofSetEscapeQuitsApp).
 //
 // Ownership: the loop holds a shared reference to each window and its app
 // until it drops them; others may hold more (the window object outlives its
@@ -71,8 +72,9 @@ public:
     std::uint64_t getFrameNum() const { return frameNum_; }  // passes so far
 
     void setEscapeQuitsLoop(bool quits) { escapeQuits_ = quits; }
-    // As a user's close request: current, exit notified, close flag set.
-    // Nothing happens for a window already flagged.
+    // Closes as a user's close request does once nobody kept the window
+    // open: current, exit notified, close flag set. closeRequested is not
+    // asked. Nothing happens for a window already flagged.
     void requestClose(const std::shared_ptr<ofAppBaseWindow>& window);
 
 private:
@@ -84,6 +86,9 @@ private:
     Entry* find(const ofAppBaseWindow* window);
     void drop(const ofAppBaseWindow* window);
     void deliverQueuedEvents();
+    // The user's close request: closeRequested, then requestClose unless a
+    // listener kept the window.
+    void closeAsked(const std::shared_ptr<ofAppBaseWindow>& window);
     void swapDrawnWindows(const std::vector<std::shared_ptr<ofAppBaseWindow>>& drawn);
 
     std::vector<std::unique_ptr<Entry>> entries_;

@@ -366,21 +366,29 @@ int EditorSession::waitExit(int seconds) {
 
 bool EditorSession::answerDialog(const std::string& nameRegex, const std::string& text, const std::string& key,
                                  const std::string& before) const {
-    const unsigned long dialog = waitWindow(nameRegex);
+    // A busy machine can take long to start zenity and GTK.
+    const unsigned long dialog = waitWindow(nameRegex, 90);
     if (!dialog) return false;
-    pause(300);  // GTK takes keys only once the dialog is really up
-    xclient({"xdotool", "windowfocus", "--sync", std::to_string(dialog)});
+    const std::string id = std::to_string(dialog);
+    // Keys go to the dialog only once it holds the keyboard focus; without a
+    // window manager nobody else gives it.
+    auto focused = [&] {
+        std::string out;
+        if (xclient({"xdotool", "windowfocus", "--sync", id}) != 0) return false;
+        return xclient({"xdotool", "getwindowfocus"}, &out) == 0 && std::stoul("0" + out) == dialog;
+    };
+    if (!within(30, focused, 200)) return false;
     if (!before.empty()) xclient({"xdotool", "key", "--clearmodifiers", before});
     if (!text.empty()) xclient({"xdotool", "type", "--delay", "10", text});
     xclient({"xdotool", "key", "--clearmodifiers", key});
-    // GTK's completion popup can swallow the first Return; press again only
-    // while this very dialog is still there.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (waitWindowGone(dialog, 2)) return true;
-        xclient({"xdotool", "windowfocus", "--sync", std::to_string(dialog)});
-        xclient({"xdotool", "key", "--clearmodifiers", key});
+    // GTK's completion popup can swallow the first Return, and a loaded
+    // machine is slow to act on it; press again only while this very
+    // dialog is still there and has the focus.
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        if (waitWindowGone(dialog, 3)) return true;
+        if (focused()) xclient({"xdotool", "key", "--clearmodifiers", key});
     }
-    return waitWindowGone(dialog, 5);
+    return waitWindowGone(dialog, 10);
 }
 
 }  // namespace e2e

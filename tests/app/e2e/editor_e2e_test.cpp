@@ -60,6 +60,7 @@ const Rgb kOutlineYellow{255, 255, 0};
 const char* const kSaveDialog = "^Select Output File$";
 const char* const kOpenDialog = "^Select \\*\\.zbm file\\.$";
 const char* const kAlert = "^alert$";
+const char* const kQuestion = "^Unsaved changes$";
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -116,6 +117,25 @@ protected:
         ASSERT_TRUE(session.answerDialog(kSaveDialog, (session.work() / name).string()));
         ASSERT_TRUE(session.waitLog("save file to " + (session.work() / name).string()));
         ASSERT_TRUE(waitFileChange(session.work() / name, ""));
+    }
+    // "+quad", then waits until the new quad is drawn.
+    void addQuad() {
+        session.markLog();
+        session.click(kAddFirst[0], kAddFirst[1]);
+        ASSERT_TRUE(session.waitLogAfterMark("onquad"));
+        ASSERT_TRUE(session.waitShot([](const Shot& s) { return !s.at(outX(30), outY(30)).near(kBlack, 10); }));
+    }
+    // Ctrl+S on a mapping without a path, taking the proposed default.zbm
+    // (in the working folder); gives its path.
+    fs::path saveDefault() {
+        const fs::path file = session.work() / "default.zbm";
+        session.key("ctrl+s");
+        EXPECT_TRUE(session.answerDialog(kSaveDialog, "", "Return", ""));
+        EXPECT_TRUE(session.waitLog("save file to " + file.string()));
+        EXPECT_TRUE(waitTitle("Zobrel: " + file.string()));
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_NE(readFile(session.prefsFile()).find(file.string()), std::string::npos);
+        return file;
     }
     // Opens a menu of the menu bar and waits until it shows (its pop-up
     // changes the pixel under the item).
@@ -225,41 +245,9 @@ TEST_F(Editor, AssignedPatternIsWarpedOntoTheQuad) {
 
 TEST_F(Editor, SaveOpenNewAndTheirFailures) {
     startEditor();
-    session.click(kAddFirst[0], kAddFirst[1]);
-    ASSERT_TRUE(session.waitLog("onquad"));
+    addQuad();
     // Ctrl+S on a new mapping proposes default.zbm (in the working folder).
-    session.key("ctrl+s");
-    ASSERT_TRUE(session.answerDialog(kSaveDialog, "", "Return", ""));
-    const fs::path first = session.work() / "default.zbm";
-    ASSERT_TRUE(session.waitLog("save file to " + first.string()));
-    EXPECT_TRUE(waitTitle("Zobrel: " + first.string()));
-    ASSERT_TRUE(fs::exists(first));
-    EXPECT_NE(readFile(session.prefsFile()).find(first.string()), std::string::npos);
-    const std::string firstBytes = readFile(first);
-
-    // Save As into a folder where no file can be made: the alert, then the
-    // dialog again, proposing the failed path; the earlier file and the
-    // preferences stand. Another name then saves.
-    fs::path saved = first;
-    const fs::path locked = session.work() / "locked";
-    fs::create_directory(locked);
-    if (e2e::run({"chattr", "+i", locked.string()}) == 0) {
-        const std::string prefsBefore = readFile(session.prefsFile());
-        session.markLog();
-        // No Save As shortcut: through the menu.
-        chooseMenuItem(kFileMenu, kSaveAsItem);
-        ASSERT_TRUE(session.answerDialog(kSaveDialog, (locked / "x.zbm").string()));
-        ASSERT_TRUE(session.waitLogAfterMark("alert:Failed to save mapping to " + (locked / "x.zbm").string()));
-        EXPECT_EQ(readFile(first), firstBytes);
-        EXPECT_EQ(readFile(session.prefsFile()), prefsBefore);
-        EXPECT_FALSE(fs::exists(locked / "x.zbm"));
-        ASSERT_TRUE(session.answerDialog(kAlert, "", "Return", ""));
-        saved = session.work() / "second.zbm";
-        ASSERT_TRUE(session.answerDialog(kSaveDialog, saved.string()));
-        EXPECT_TRUE(waitTitle("Zobrel: " + saved.string()));
-        EXPECT_TRUE(waitFileChange(saved, ""));
-        EXPECT_NE(readFile(session.prefsFile()).find(saved.string()), std::string::npos);
-    }
+    const fs::path saved = saveDefault();
 
     // Ctrl+N with the quad's and the pattern's property panels open: both
     // panels go with the model they showed; an empty mapping, no quad.
@@ -294,6 +282,106 @@ TEST_F(Editor, SaveOpenNewAndTheirFailures) {
     EXPECT_EQ(session.windowName(session.mainWindow()), "Zobrel: " + saved.string());
     EXPECT_NE(session.log().find("load settings from " + saved.string()), std::string::npos);
     EXPECT_TRUE(session.waitShot([](const Shot& s) { return !s.at(outX(30), outY(30)).near(kBlack, 10); }));
+}
+
+TEST_F(Editor, SaveAsIntoAFolderThatTakesNoFilesAsksAgain) {
+    // Root writes through permissions: only the immutable flag makes a
+    // folder refuse new files to every user.
+    const fs::path locked = session.work() / "locked";
+    fs::create_directory(locked);
+    if (e2e::run({"chattr", "+i", locked.string()}) != 0)
+        GTEST_SKIP() << "chattr +i failed on " << locked.string()
+                     << " (a file system without the immutable flag, or no CAP_LINUX_IMMUTABLE): "
+                        "no folder here refuses new files, so a failing save cannot be made";
+    startEditor();
+    addQuad();
+    const fs::path first = saveDefault();
+    const std::string firstBytes = readFile(first);
+
+    // Save As there: the alert, then the dialog again, proposing the failed
+    // path; the earlier file and the preferences stand. Another name then
+    // saves.
+    const std::string prefsBefore = readFile(session.prefsFile());
+    session.markLog();
+    // No Save As shortcut: through the menu.
+    chooseMenuItem(kFileMenu, kSaveAsItem);
+    ASSERT_TRUE(session.answerDialog(kSaveDialog, (locked / "x.zbm").string()));
+    ASSERT_TRUE(session.waitLogAfterMark("alert:Failed to save mapping to " + (locked / "x.zbm").string()));
+    EXPECT_EQ(readFile(first), firstBytes);
+    EXPECT_EQ(readFile(session.prefsFile()), prefsBefore);
+    EXPECT_FALSE(fs::exists(locked / "x.zbm"));
+    ASSERT_TRUE(session.answerDialog(kAlert, "", "Return", ""));
+    const fs::path second = session.work() / "second.zbm";
+    ASSERT_TRUE(session.answerDialog(kSaveDialog, second.string()));
+    EXPECT_TRUE(waitTitle("Zobrel: " + second.string()));
+    EXPECT_TRUE(waitFileChange(second, ""));
+    EXPECT_NE(readFile(session.prefsFile()).find(second.string()), std::string::npos);
+}
+
+// Closing the main window, New and Open ask before work that is not saved is
+// lost, and only then.
+TEST_F(Editor, UnsavedWorkIsAskedAboutFirst) {
+    // Nothing changed: closing asks nothing.
+    startEditor();
+    session.closeRequest(session.mainWindow());
+    EXPECT_EQ(session.waitExit(), 0);
+    EXPECT_EQ(session.countInLog("unsaved changes"), 0u);
+
+    startEditor();
+    addQuad();
+    // New, "Discard": the quad goes.
+    session.markLog();
+    session.key("ctrl+n");
+    ASSERT_TRUE(session.answerDialog(kQuestion, "", "alt+d", ""));
+    EXPECT_TRUE(session.waitLogAfterMark("unsaved changes: discard"));
+    EXPECT_TRUE(session.waitShot([](const Shot& s) { return s.at(outX(30), outY(30)).near(kBlack, 2); }));
+
+    // Open, "Cancel": no open dialog, the quad stays.
+    addQuad();
+    session.markLog();
+    session.key("ctrl+o");
+    ASSERT_TRUE(session.answerDialog(kQuestion, "", "Escape", ""));
+    EXPECT_TRUE(session.waitLogAfterMark("unsaved changes: cancel"));
+
+    // Closing, "Cancel": the window and the quad stay.
+    session.markLog();
+    session.closeRequest(session.mainWindow());
+    ASSERT_TRUE(session.answerDialog(kQuestion, "", "Escape", ""));
+    EXPECT_TRUE(session.waitLogAfterMark("unsaved changes: cancel"));
+    EXPECT_TRUE(session.running());
+    EXPECT_TRUE(session.windows(kOpenDialog).empty());
+    EXPECT_EQ(session.windowName(session.mainWindow()), "Zobrel: *");
+    EXPECT_TRUE(session.waitShot([](const Shot& s) { return !s.at(outX(30), outY(30)).near(kBlack, 10); }));
+
+    // Closing, "Save" of a mapping without a path: the save dialog; its
+    // cancel cancels the close too, and the next close asks again.
+    session.closeRequest(session.mainWindow());
+    ASSERT_TRUE(session.answerDialog(kQuestion, "", "Return", ""));
+    ASSERT_TRUE(session.answerDialog(kSaveDialog, "", "Escape", ""));
+    session.markLog();
+    session.closeRequest(session.mainWindow());
+    ASSERT_TRUE(session.answerDialog(kQuestion, "", "Return", ""));
+    EXPECT_TRUE(session.waitLogAfterMark("unsaved changes: save"));
+    EXPECT_TRUE(session.running());
+    // Now saved: the file holds the quad and the program ends with 0.
+    const fs::path file = session.work() / "closing.zbm";
+    ASSERT_TRUE(session.answerDialog(kSaveDialog, file.string()));
+    EXPECT_EQ(session.waitExit(), 0);
+    auto saved = loadMapping(file);
+    ASSERT_TRUE(saved->ok);
+    EXPECT_EQ(saved->mapping.shapes.size(), 1u);
+    EXPECT_NE(readFile(session.prefsFile()).find(file.string()), std::string::npos);
+
+    // Opened again and edited: "Save" writes to its path, no dialog, and ends.
+    startEditor();
+    EXPECT_EQ(session.windowName(session.mainWindow()), "Zobrel: " + file.string());
+    addQuad();
+    session.closeRequest(session.mainWindow());
+    ASSERT_TRUE(session.answerDialog(kQuestion, "", "Return", ""));
+    EXPECT_EQ(session.waitExit(), 0);
+    saved = loadMapping(file);
+    ASSERT_TRUE(saved->ok);
+    EXPECT_EQ(saved->mapping.shapes.size(), 2u);
 }
 
 TEST_F(Editor, ProjectorModeAndOutputWindows) {

@@ -140,16 +140,25 @@ void ofMainLoop::deliverQueuedEvents() {
         if (!entry || entry->window->getWindowShouldClose() || entry->window->isClosed()) continue;
         std::shared_ptr<ofAppBaseWindow> window = entry->window;  // the handler may drop the entry
         if (e.kind == ofAppGLFWWindow::QueuedEvent::CloseRequest) {
-            requestClose(window);
+            closeAsked(window);
             continue;
         }
         setCurrentWindow(window);
         e.window->deliver(e);
         if (escapeQuits_ && e.kind == ofAppGLFWWindow::QueuedEvent::Key && e.key.type == ofKeyEventArgs::Pressed &&
             e.key.key == OF_KEY_ESC) {
-            for (const auto& w : getWindows()) requestClose(w);
+            for (const auto& w : getWindows()) closeAsked(w);
         }
     }
+}
+
+void ofMainLoop::closeAsked(const std::shared_ptr<ofAppBaseWindow>& window) {
+    if (!window || window->getWindowShouldClose() || window->isClosed()) return;
+    setCurrentWindow(window);
+    ofEventArgs args;
+    // A listener may ask the user first (a modal dialog) and keep it open.
+    if (window->events().closeRequested.notify(args)) return;
+    if (find(window.get())) requestClose(window);
 }
 
 void ofMainLoop::requestClose(const std::shared_ptr<ofAppBaseWindow>& window) {

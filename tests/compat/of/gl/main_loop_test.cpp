@@ -132,6 +132,46 @@ TEST_F(GlMainLoopTest, UserCloseNotifiesExitOnceThenTheWindowIsDroppedButProgram
     EXPECT_FALSE(ofGetCurrentWindow());
 }
 
+TEST_F(GlMainLoopTest, ACloseRequestListenerMayKeepTheWindowOpen) {
+    auto a = open("A", 0);
+    auto b = open("B", 200);  // current now
+    ASSERT_TRUE(a && b);
+    bool keep = true;
+    auto ask = a->events().closeRequested.newListener([&](ofEventArgs&) {
+        log.push_back(std::string("A asked") + (ofGetCurrentWindow() == a ? "" : " (another window current)"));
+        return keep;
+    });
+
+    log.clear();
+    xinput::closeRequest(*a);
+    xinput::flush();
+    ofGetMainLoop()->pollEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"A asked"}));
+    EXPECT_FALSE(a->getWindowShouldClose());
+    log.clear();
+    ofGetMainLoop()->loopOnce();
+    EXPECT_EQ(log, (std::vector<std::string>{"A update", "A draw", "B update", "B draw"}));
+
+    // Let go: closes as it would without a listener. The program's own
+    // closing asks nobody.
+    keep = false;
+    log.clear();
+    xinput::closeRequest(*a);
+    xinput::flush();
+    ofGetMainLoop()->pollEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"A asked", "A exit"}));
+    EXPECT_TRUE(a->getWindowShouldClose());
+    keep = true;
+    log.clear();
+    auto askB = b->events().closeRequested.newListener([&](ofEventArgs&) {
+        log.push_back("B asked");
+        return true;
+    });
+    b->setWindowShouldClose();
+    EXPECT_EQ(ofRunMainLoop(), 0);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(GlMainLoopTest, InputIsDeliveredAfterPollingInArrivalOrderWithItsWindowCurrent) {
     std::shared_ptr<RecordingApp> appB;
     auto a = open("A", 0);
