@@ -2,6 +2,7 @@
 // pool's update() once per frame, then every shape drawn, and the frame on
 // show read back from the window. Every picture of the clips is one flat
 // colour that encodes its frame number (TestClips.h).
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -285,7 +286,12 @@ TEST_F(PoolVideoTest, DeletingASourceDropsItsPlayerOnlyAndTheOthersPlayOn) {
     EXPECT_TRUE(playerA->isPlaying() && playerB->isPlaying());
     EXPECT_GE(p.getPosition(a), atA);
     EXPECT_GE(p.getPosition(b), atB);
-    EXPECT_TRUE(framesUntil([&] { return p.getPosition(a) > atA + 0.1f && p.getPosition(b) > atB + 0.1f; }));
+    // Half the way to the end at most: on a busy machine a clip may be
+    // near its end by now, where it stops.
+    const auto advanced = [&](const std::string& id, float at) {
+        return p.getPosition(id) > at + std::min(0.1f, (1.0f - at) / 2);
+    };
+    EXPECT_TRUE(framesUntil([&] { return advanced(a, atA) && advanced(b, atB); }));
     EXPECT_EQ(shownAt(200, 225), -1);  // its shape draws nothing now
 
     deleteSource(sources, mapping, p, "no such source");
