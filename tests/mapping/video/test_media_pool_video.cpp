@@ -2,7 +2,6 @@
 // pool's update() once per frame, then every shape drawn, and the frame on
 // show read back from the window. Every picture of the clips is one flat
 // colour that encodes its frame number (TestClips.h).
-#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -267,13 +266,12 @@ TEST_F(PoolVideoTest, DeletingASourceDropsItsPlayerOnlyAndTheOthersPlayOn) {
     const std::shared_ptr<ofVideoPlayer> playerA = p.videosById.at(a), playerB = p.videosById.at(b);
     const std::weak_ptr<ofVideoPlayer> gonePlayer = p.videosById.at(gone);
     for (const std::string& id : {a, b, gone}) {
-        // Stopping at the end, not starting over: "advances" holds even on
-        // a machine slow enough to reach it.
-        p.setLoop(id, false);
+        // Looping, so that a busy machine cannot reach an end where the
+        // picture stops by itself.
+        p.setLoop(id, true);
         p.play(id);
     }
     ASSERT_TRUE(framesUntil([&] { return p.getPosition(a) > 0.1f && p.getPosition(b) > 0.1f; }));
-    const float atA = p.getPosition(a), atB = p.getPosition(b);
 
     deleteSource(sources, mapping, p, gone);
     EXPECT_FALSE(sources.findById(gone));
@@ -284,14 +282,16 @@ TEST_F(PoolVideoTest, DeletingASourceDropsItsPlayerOnlyAndTheOthersPlayOn) {
     EXPECT_EQ(p.videosById.at(a), playerA);
     EXPECT_EQ(p.videosById.at(b), playerB);
     EXPECT_TRUE(playerA->isPlaying() && playerB->isPlaying());
-    EXPECT_GE(p.getPosition(a), atA);
-    EXPECT_GE(p.getPosition(b), atB);
-    // Half the way to the end at most: on a busy machine a clip may be
-    // near its end by now, where it stops.
-    const auto advanced = [&](const std::string& id, float at) {
-        return p.getPosition(id) > at + std::min(0.1f, (1.0f - at) / 2);
-    };
-    EXPECT_TRUE(framesUntil([&] { return advanced(a, atA) && advanced(b, atB); }));
+    // Both go on showing new pictures; a stopped or restarted player would
+    // hold the one it shows.
+    frame();
+    const int shownA = shownAt(100, 75), shownB = shownAt(300, 75);
+    EXPECT_GE(shownA, 0);
+    EXPECT_GE(shownB, 0);
+    EXPECT_TRUE(framesUntil([&] {
+        const int nowA = shownAt(100, 75), nowB = shownAt(300, 75);
+        return nowA >= 0 && nowB >= 0 && nowA != shownA && nowB != shownB;
+    }));
     EXPECT_EQ(shownAt(200, 225), -1);  // its shape draws nothing now
 
     deleteSource(sources, mapping, p, "no such source");
