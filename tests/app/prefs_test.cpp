@@ -9,7 +9,7 @@
 #include <string>
 
 #include "LogCapture.h"
-#include "SpecialFiles.h"
+#include "IrregularFiles.h"
 #include "app/MpPrefs.h"
 
 namespace fs = std::filesystem;
@@ -82,7 +82,7 @@ TEST_F(Prefs, SaveCreatesTheSettingsFolderWithItsParents) {
 // editor starts with its defaults at once, never waits or fills its memory;
 // a link to a real preferences file is read.
 TEST_F(Prefs, NamesThatAreNotRegularFilesAreRefusedAtOnce) {
-    using namespace special_files;
+    using namespace irregular_files;
     Watchdog watchdog;
     const fs::path real = dir_ / "real-prefs.xml";
     std::ofstream(real) << "<prefs><currentSettingFilePath>/real.zbm</currentSettingFilePath></prefs>";

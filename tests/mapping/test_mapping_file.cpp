@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "LogCapture.h"
-#include "SpecialFiles.h"
+#include "IrregularFiles.h"
 #include "mapping/MpMapping.h"
 #include "mapping/MpMappingFile.h"
 #include "mapping/MpSource.h"
@@ -548,7 +548,7 @@ TEST_F(TempDir, LoadFailuresAppendNothing) {
 // reader's usual warning after the one that says why; a link to a mapping
 // opens it.
 TEST_F(TempDir, NamesThatAreNotRegularFilesAreRefusedAtOnce) {
-    using namespace special_files;
+    using namespace irregular_files;
     Watchdog watchdog;
     const fs::path real = dir / "real.zbm";
     std::ofstream(real) << "<zobrel><context><sources><source id=\"s\" type=\"spout\" name=\"n\"/></sources>"

@@ -11,7 +11,7 @@
 #include "GlTestSupport.h"
 #include "LogCapture.h"
 #include "ShapeFixtures.h"
-#include "SpecialFiles.h"
+#include "IrregularFiles.h"
 #include "mapping/MpMapping.h"
 #include "mapping/MpMediaPool.h"
 #include "mapping/MpSource.h"
@@ -361,7 +361,7 @@ TEST_F(MediaPoolTest, MediaAreSharedBySourceAndRebuiltByReload) {
 // texture (refused on its size, not decoded). Dropping such a file is
 // refused by the same check; a link to a picture shows it.
 TEST_F(MediaPoolTest, ImageFilesThatCannotBeShownAreEmptyMediaWithAWarning) {
-    using namespace special_files;
+    using namespace irregular_files;
     Watchdog watchdog;
     char pattern[] = "/tmp/zb-pool-images-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);

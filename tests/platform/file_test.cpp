@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "LogCapture.h"
-#include "SpecialFiles.h"
+#include "IrregularFiles.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -104,7 +104,7 @@ TEST_F(PlatformFile, ReadingWhatIsNotAFileFails) {
 // wait for a writer. Each is refused at once with a warning that says why;
 // a link to a regular file is still read.
 TEST_F(PlatformFile, ReadsOnlyRegularFilesAndNeverWaits) {
-    using namespace special_files;
+    using namespace irregular_files;
     Watchdog watchdog;
     putBytes(path("real.zbm"), "a\r\nb");
     struct Row {

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-namespace special_files {
+namespace irregular_files {
 
 enum class Kind { device, fifo, folder, linkToFifo, linkToRegular };
 
@@ -81,4 +81,4 @@ private:
     void (*previous_)(int) = nullptr;
 };
 
-}  // namespace special_files
+}  // namespace irregular_files
