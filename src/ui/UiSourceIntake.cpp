@@ -6,6 +6,7 @@
 #include "mapping/MpSource.h"
 #include "mapping/ofxSpout2SenderList.h"
 #include "ofLog.h"
+#include "ofUtils.h"
 #include "platform/platform.h"
 
 namespace {
@@ -29,6 +30,26 @@ void forEachSender(F each) {
         if (senders.getSenderName(i, name) && !each(std::string(name))) return;
 }
 
+// The path for a message: each byte that is not part of well-formed UTF-8 as
+// \xHH, so that the message box can show it and the user can tell which.
+std::string shownName(const std::string& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < path.size();) {
+        const std::size_t n = ofUTF8SequenceLength(path, i);
+        if (n > 0) {
+            out.append(path, i, n);
+            i += n;
+        } else {
+            const auto b = static_cast<unsigned char>(path[i++]);
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string fileExtensionOf(const std::string& path) {
@@ -50,6 +71,12 @@ void addDroppedFiles(MpSourceList& sources, const std::vector<std::string>& path
                      const std::function<void(const std::string&)>& tell) {
     for (const std::string& path : paths) {
         ofLogNotice() << path;
+        // Mapping files hold UTF-8 text; such a name could not be written
+        // into one and read back as this file's name.
+        if (!ofIsValidUTF8(path)) {
+            tell("File name is not valid UTF-8:" + shownName(path));
+            continue;
+        }
         std::unique_ptr<MpSource> source;
         switch (mediaKindOf(path)) {
         case UiMediaKind::image: source = std::make_unique<MpSourceImage>(generateUuid(), path); break;

@@ -21,9 +21,11 @@ UiMediaKind mediaKindOf(const std::string& path);
 // Makes a source of every dropped path, in order: an image or video source
 // with a new id and the path byte for byte as dropped, validated by loading
 // it once, and appended unless an equal source (same type and path) is
-// listed. An unknown extension tells the user "File type is unknown:<path>",
-// a file that does not load "Failed to load image:<path>" (videos too);
-// nothing is added for either and the next path follows. `tell` shows one
+// listed. A path that is not well-formed UTF-8 tells the user "File name is
+// not valid UTF-8:<path>" (each stray byte shown as \xHH), an unknown
+// extension "File type is unknown:<path>", a file that does not load "Failed
+// to load image:<path>" (videos too); nothing is added for any of them and
+// the next path follows. `tell` shows one
 // message and returns when the user has read it (the program passes alert).
 void addDroppedFiles(MpSourceList& sources, const std::vector<std::string>& paths,
                      const std::function<void(const std::string&)>& tell);

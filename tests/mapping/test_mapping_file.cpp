@@ -476,6 +476,75 @@ TEST(MappingFile, TextValuesSurviveARoundTrip) {
               "/media/ünïcode & <odd> \"name\".png");
 }
 
+// Names are bytes on Linux. Every name reads back as it was written, and a
+// second save writes the same text (no layer of escaping is added), whether
+// or not it is UTF-8.
+TEST(MappingFile, FileNamesOfAnyBytesRoundTripExactly) {
+    const std::string names[] = {
+        // UTF-8, as typed or dropped
+        "/m/caf\xc3\xa9.png", "/m/two\nlines.png", "/m/say \"hi\" it's.png", "/m/a & b <c>.png",
+        "/m/&amp; &#x41; &lt;.png", "/m/\xf0\x9f\x8e\xa5 \xe6\x98\xa0\xe5\x83\x8f.png", "/m/  spaced  .png",
+        // not UTF-8: as files written before such names were refused hold them
+        "/m/x\xe9\"q.png", "/m/\xe9&b.png", "/m/caf\xe9 &amp; x.png", "/m/\xe9<\xe9>\xe9'.png",
+        "/m/\xe9\n.png", "/m/\xc3", "/m/\xc3\"", "/m/\xf0\x9f\x8e", "/m/\x80\xbf\xff",
+        "/m/\xed\xb3\xa9 \xed\xb2\x80.png",  // what a stray byte is read through
+        "/m/\xed\xa0\x80.png", "/m/\xc0\xaf.png",
+    };
+    Loaded l;
+    for (const std::string& name : names) {
+        l.sources.add(new MpSourceImage("id " + name, name));
+        auto* d = new MpDisplay(0, 0, 1, 1, "display " + name);
+        d->label = name;
+        l.mapping.addDisplay(d);
+    }
+    const std::string text = MpMappingFile::toText(l.mapping, l.sources);
+    LogCapture log;
+    Loaded back(text);
+    ASSERT_TRUE(back.ok);
+    EXPECT_TRUE(log.messages(OF_LOG_WARNING, "").empty());
+    ASSERT_EQ(back.sources.sources.size(), std::size(names) + 1);
+    ASSERT_EQ(back.mapping.displays.size(), std::size(names));
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(i);
+        const auto& image = static_cast<const MpSourceImage&>(*back.sources.sources[i + 1]);
+        EXPECT_EQ(image.path, names[i]);
+        EXPECT_EQ(image.id, "id " + names[i]);
+        EXPECT_EQ(back.mapping.displays[i]->label, names[i]);
+        EXPECT_EQ(back.mapping.displays[i]->id, "display " + names[i]);
+    }
+    EXPECT_EQ(MpMappingFile::toText(back.mapping, back.sources), text);
+}
+
+// Files that hold bytes that are not UTF-8, as earlier saves and other
+// programs wrote them: each byte reads back as it stands, entities around it
+// are read as entities.
+TEST(MappingFile, BytesThatAreNotUtf8ReadAsTheyStand) {
+    const struct {
+        const char* written;  // between the quotes of a path attribute
+        const char* read;
+    } cases[] = {
+        {"caf\xe9 &amp; x.png", "caf\xe9 & x.png"},
+        {"x\xe9&quot;q.png", "x\xe9\"q.png"},
+        {"\xe9&amp;b.png", "\xe9&b.png"},
+        {"\xe9&amp;amp;b.png", "\xe9&amp;b.png"},  // what a save added before
+        {"end\xc3", "end\xc3"},                     // cut short right before the quote
+        {"\xe9&#x41;\xe9", "\xe9"
+                           "A\xe9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        LogCapture log;
+        Loaded l(file(std::string("<source id=\"s\" type=\"image\" path=\"") + c.written + "\"/>",
+                      "<display id=\"d\" label=\"\xe9\"/>", ""));
+        ASSERT_TRUE(l.ok);
+        EXPECT_TRUE(log.messages(OF_LOG_WARNING, "").empty());
+        ASSERT_EQ(l.sources.sources.size(), 2u);
+        EXPECT_EQ(static_cast<const MpSourceImage&>(*l.sources.sources[1]).path, c.read);
+        ASSERT_EQ(l.mapping.displays.size(), 1u);
+        EXPECT_EQ(l.mapping.displays[0]->label, "\xe9");
+    }
+}
+
 TEST(MappingFile, NumbersAreWrittenAndReadInTheCLocale) {
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "locales-all provides de_DE.UTF-8";
     Loaded l(file("", "", std::string("<shape id=\"s\"><type>quad</type><softEdge topValue=\"0.5\"/>") +

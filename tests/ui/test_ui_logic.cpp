@@ -181,6 +181,35 @@ TEST_F(DropTest, NamesWithAnyCharactersArePlainPaths) {
     EXPECT_EQ(sources.sources.at(3)->getName(), "\xe7\x94\xbb\xe5\x83\x8f \xc3\xa9.png");
 }
 
+// Linux takes any bytes for a name; a mapping file holds UTF-8. Such a file
+// is refused at the drop, by a name the message box can show, even where it
+// is a picture that loads; the good files of the drop are added.
+TEST_F(DropTest, NamesThatAreNotUtf8AreRefusedByName) {
+    const struct {
+        std::string name, shown;
+    } bad[] = {
+        {"x\xe9\"q.png", "x\\xE9\"q.png"},           // Latin-1 é, then a quote
+        {"\xe9&b.png", "\\xE9&b.png"},               // first, then an ampersand
+        {"caf\xc3.png", "caf\\xC3.png"},             // a sequence cut short
+        {"\xed\xa0\x80.png", "\\xED\\xA0\\x80.png"},  // an encoded surrogate
+        {"\xc0\xaf.mp4", "\\xC0\\xAF.mp4"},          // an overlong '/'
+        {"\xe9.txt", "\\xE9.txt"},                   // before the type is looked at
+    };
+    const std::string good = image("caf\xc3\xa9 & <x>.png");
+    std::vector<std::string> dropped{good};
+    std::vector<std::string> expected;
+    for (const auto& b : bad) {
+        const fs::path p = dir / b.name;  // the bytes as they are
+        fs::copy_file(fs::path(ZB_TEST_DATA_DIR) / "tiny.png", p);
+        dropped.push_back(p.string());
+        expected.push_back("File name is not valid UTF-8:" + dir.string() + "/" + b.shown);
+    }
+    drop(dropped);
+    EXPECT_EQ(told, expected);
+    EXPECT_EQ(paths("image"), std::vector<std::string>{good});
+    EXPECT_TRUE(paths("video").empty());
+}
+
 // ---------------------------------------------------------- soft edges
 
 struct Quad {

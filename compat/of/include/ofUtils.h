@@ -5,6 +5,8 @@
 //   ofToInt, ofToFloat, ofToDouble, ofToBool
 //   ofToString(value), ofToString(value, precision)
 //   ofToDataPath, ofEnableDataPath, ofDisableDataPath, ofSetDataPathRoot, ofGetDataPathRoot
+//   ofUTF8SequenceLength, ofIsValidUTF8 (this program's own: openFrameworks
+//   has no UTF-8 check)
 // Leaves out: ofResetElapsedTimeCounter, frame counts and rates (the main
 //   loop's), hex/binary conversions, string splitting and case helpers,
 //   timestamps, ofLaunchBrowser and other system calls.
@@ -88,6 +90,14 @@ std::string ofToString(const T& value, int precision) {
         return ofToString(value);
     }
 }
+
+// The length (1 to 4) of the well-formed UTF-8 sequence that starts at
+// text[at], or 0 where the bytes there form none: a stray continuation byte,
+// a byte that never starts a sequence, a sequence cut short, an overlong
+// form, an encoded surrogate or a value past U+10FFFF. `at` < text.size().
+std::size_t ofUTF8SequenceLength(const std::string& text, std::size_t at);
+// True when the whole text is well-formed UTF-8 (the empty text is).
+bool ofIsValidUTF8(const std::string& text);
 
 // Relative paths are resolved in the data folder; absolute ones, and all
 // paths while the data path is disabled, come back unchanged. With absolute

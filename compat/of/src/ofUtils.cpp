@@ -130,3 +130,45 @@ std::string formatFloat(float value, int precision) { return format(value, preci
 std::string formatFloat(double value, int precision) { return format(value, precision); }
 std::string formatFloat(long double value, int precision) { return format(value, precision); }
 }  // namespace ofUtilsDetail
+
+std::size_t ofUTF8SequenceLength(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byte(at);
+    if (lead < 0x80) return 1;
+    // The lead byte fixes the length and the range of the first continuation
+    // byte; the narrowed ranges are what shut out overlong forms, surrogates
+    // and values past U+10FFFF.
+    std::size_t length = 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) lo = 0xA0;
+        if (lead == 0xED) hi = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) lo = 0x90;
+        if (lead == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length) return 0;
+    for (std::size_t i = 1; i < length; ++i, lo = 0x80, hi = 0xBF)
+        if (byte(at + i) < lo || byte(at + i) > hi) return 0;
+    return length;
+}
+
+bool ofIsValidUTF8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        // Runs of ASCII, by far the most of a file, take the short way.
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t n = ofUTF8SequenceLength(text, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}

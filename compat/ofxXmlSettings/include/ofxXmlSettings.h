@@ -28,7 +28,15 @@
 // forms a number is taken, so "12.7" read as an integer is 12. Text that does
 // not begin with a number, an integer outside 32 bits and a real that is not
 // finite or outside the range of double ("nan", "inf", "1e999", "1e-999") read
-// as missing. Text values are UTF-8 and pass through unchanged.
+// as missing.
+//
+// Text values (names, texts, attribute values) are bytes, meant to be UTF-8,
+// and pass through unchanged, a byte that is not part of well-formed UTF-8
+// included: the printer writes it as it stands and loadFromBuffer reads it
+// back as it stood (TinyXML alone would take the bytes after it along and
+// read "x\xe9&quot;q" for "x\xe9\"q"). The one text that cannot come back so
+// is a character reference to a surrogate (&#xDC80; to &#xDCFF;, which is
+// not XML) in a text that also holds such a byte: it reads as that byte.
 //
 // copyXmlToString prints with TinyXML's printer, four spaces a level and "\n"
 // line breaks, no declaration. addTag gives each new element an empty text

@@ -4,10 +4,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <system_error>
 
 #include "XmlNesting.h"
 #include "ofLog.h"
+#include "ofUtils.h"
 
 namespace {
 
@@ -71,6 +73,78 @@ std::string writeDouble(double value) {
     return std::string(buffer, r.ptr);
 }
 
+// TinyXML steps through UTF-8 by the length a lead byte announces, so a byte
+// that belongs to no well-formed sequence takes the bytes after it along,
+// unread: a quote or the '&' of an entity, and the text reads back changed
+// ("x\xe9&quot;q" instead of "x\xe9\"q"). Before parsing, each such byte b
+// (0x80 to 0xFF) is therefore replaced by the three bytes of U+DC00 + b,
+// ED B2 80 to ED B3 BF, which TinyXML steps over whole and which well-formed
+// text never holds (there ED is followed by 80 to 9F only); after parsing
+// they are turned back into their bytes in every name and value. A byte
+// reads back as it stood in the file, and the printer writes it so again.
+constexpr unsigned char kEscapeLead = 0xED;
+
+// True when something was replaced.
+bool escapeStrayBytes(std::string& text) {
+    if (ofIsValidUTF8(text)) return false;
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = ofUTF8SequenceLength(text, i);
+        if (n > 0) {
+            out.append(text, i, n);
+            i += n;
+            continue;
+        }
+        const unsigned b = static_cast<unsigned char>(text[i++]);
+        out.push_back(static_cast<char>(kEscapeLead));
+        out.push_back(static_cast<char>(0xB2 + ((b >> 6) & 1)));
+        out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+    text.swap(out);
+    return true;
+}
+
+bool isEscape(const std::string& s, std::size_t i) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    return i + 2 < s.size() && at(i) == kEscapeLead && (at(i + 1) == 0xB2 || at(i + 1) == 0xB3) &&
+           (at(i + 2) & 0xC0) == 0x80;
+}
+
+// Nothing when the text holds no escape.
+std::optional<std::string> unescaped(const std::string& s) {
+    std::size_t i = s.find(static_cast<char>(kEscapeLead));
+    while (i != std::string::npos && !isEscape(s, i)) i = s.find(static_cast<char>(kEscapeLead), i + 1);
+    if (i == std::string::npos) return std::nullopt;
+    std::optional<std::string> out(std::in_place, s, 0, i);
+    while (i < s.size()) {
+        if (isEscape(s, i)) {
+            const unsigned b = 0x80 + ((static_cast<unsigned char>(s[i + 1]) - 0xB2u) << 6) +
+                               (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
+            out->push_back(static_cast<char>(b));
+            i += 3;
+        } else {
+            out->push_back(s[i++]);
+        }
+    }
+    return out;
+}
+
+// Every element name, text, comment, attribute name and attribute value
+// below `node`. The tree is at most kMaxNesting deep.
+void unescapeTree(TiXmlNode* node) {
+    for (TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+        if (auto value = unescaped(child->ValueStr())) child->SetValue(*value);
+        if (TiXmlElement* element = child->ToElement()) {
+            for (TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+                if (auto name = unescaped(a->NameTStr())) a->SetName(*name);
+                if (auto value = unescaped(a->ValueStr())) a->SetValue(*value);
+            }
+        }
+        unescapeTree(child);
+    }
+}
+
 TiXmlText* firstText(TiXmlElement* element) {
     for (TiXmlNode* node = element->FirstChild(); node; node = node->NextSibling())
         if (TiXmlText* t = node->ToText()) return t;
@@ -85,6 +159,7 @@ ofxXmlSettings::~ofxXmlSettings() = default;
 
 bool ofxXmlSettings::loadFromBuffer(std::string buffer) {
     clear();
+    const bool escaped = escapeStrayBytes(buffer);
     buffer.append(kParsePadding, '\0');
     const std::size_t depth = xmlnesting::maxDepth(buffer.c_str());
     if (depth > kMaxNesting) {
@@ -105,6 +180,7 @@ bool ofxXmlSettings::loadFromBuffer(std::string buffer) {
         clear();
         return false;
     }
+    if (escaped) unescapeTree(doc_.get());
     return true;
 }
 

@@ -224,6 +224,51 @@ TEST(OfxXmlSettings, LoadFromBuffer) {
     }
 }
 
+// A byte that is not part of well-formed UTF-8 stands for itself wherever it
+// is: in an attribute value or name, in text, in an element name, right
+// before a quote, an entity or the end of the text. It is printed as it
+// stands and read back so, however often the text goes round.
+TEST(OfxXmlSettings, BytesThatAreNotUtf8ReadBackAsTheyStand) {
+    const std::string values[] = {
+        "x\xe9\"q",       "\xe9&b",         "caf\xe9 &amp; x", "\xe9<>'\xe9", "\xe9",
+        "end\xc3",        "\xc3\xa9\xe9",   "\x80\xbf\xff\xfe", "\xed\xa0\x80", "\xc0\xaf",
+        "\xed\xb3\xa9",   "\xf4\x90\x80\x80", "\xe9\n\t\r",       "caf\xc3\xa9",  "&#x41;\xe9",
+    };
+    for (const std::string& value : values) {
+        SCOPED_TRACE(testing::PrintToString(value));
+        ofxXmlSettings xml;
+        ASSERT_TRUE(xml.loadFromBuffer("<root></root>"));
+        ASSERT_TRUE(xml.pushTag("root"));
+        xml.setAttribute("item", "path", value, 0);
+        xml.setAttribute("item", "n\xe9", value, 0);
+        xml.addValue("text", value);
+        xml.addTag("tag\xe9");
+        // Read, printed, read and printed again: the same values each time,
+        // and no layer of escaping added by going round.
+        std::string text = print(xml);
+        for (int round = 0; round < 2; ++round) {
+            ofxXmlSettings back;
+            LogCapture log;
+            ASSERT_TRUE(back.loadFromBuffer(text));
+            EXPECT_TRUE(log.entries().empty());
+            ASSERT_TRUE(back.pushTag("root"));
+            EXPECT_EQ(back.getAttribute("item", "path", std::string()), value);
+            EXPECT_EQ(back.getAttribute("item", "n\xe9", std::string()), value);
+            EXPECT_EQ(back.getValue("text", std::string()), value);
+            EXPECT_TRUE(back.tagExists("tag\xe9"));
+            const std::string again = print(back);
+            if (round == 1) EXPECT_EQ(again, text);
+            text = again;
+        }
+    }
+    // Hand-written: an entity right after such a byte is read as an entity.
+    ofxXmlSettings xml;
+    ASSERT_TRUE(xml.loadFromBuffer("<a p=\"caf\xe9 &amp; x\" q='\xe9&quot;'>\xe9&lt;</a>"));
+    EXPECT_EQ(xml.getAttribute("a", "p", std::string()), "caf\xe9 & x");
+    EXPECT_EQ(xml.getAttribute("a", "q", std::string()), "\xe9\"");
+    EXPECT_EQ(xml.getValue("a", std::string()), "\xe9<");
+}
+
 TEST(OfxXmlSettings, NavigatesByNameAndIndex) {
     ofxXmlSettings xml;
     ASSERT_TRUE(xml.loadFromBuffer("<r><s n='0'/><t/><s n='1'><u>in1</u></s><s n='2'/></r>"));
@@ -360,13 +405,14 @@ TEST(OfxXmlSettings, RefusesTextNestedTooDeeply) {
         {"in a declaration", "<?xml version=\"1.0\" encoding='" + deep + "'?><root/>", 0},
         {"flat self-closing elements", "<root>" + repeat("<a k=\"v\"/>", 100000) + "</root>", 0},
         {"flat closed elements", "<root>" + repeat("<a>t</a>\n", 100000) + "</root>", 0},
-        // TinyXML reads a numeric character reference up to its ';' and a
-        // UTF-8 lead byte together with the bytes it announces, so what looks
-        // like the start of a comment here is text, and the elements after it
-        // are parsed.
+        // TinyXML reads a numeric character reference up to its ';', so what
+        // looks like the start of a comment here is text, and the elements
+        // after it are parsed.
         {"after a reference that swallows \"<!--\"", "<root>&#x<!--x1;" + deep + "--></root>", 100001},
-        {"after a lead byte that swallows \"<!\"", "<root>\xE0<!--" + deep + "--></root>", 100001},
-        {"after a lead byte that swallows a quote", "<root v=\"\xE0\"" + deep + "\"/>", 0},
+        // A lead byte without the bytes it announces is a byte of its own:
+        // it takes neither the "<!" of a comment nor a closing quote along.
+        {"after a lone lead byte, a comment", "<root>\xE0<!--" + deep + "--></root>", 0},
+        {"after a lone lead byte, a quote", "<root v=\"\xE0\" w='" + deep + "'/>", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
