@@ -1,6 +1,7 @@
 #include "app/MappingCommands.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/MpPrefs.h"
 #include "mapping/MpMapping.h"
@@ -13,6 +14,15 @@ std::string windowTitle(const std::string& currentPath) {
     return "Zobrel: " + (currentPath.empty() ? std::string("*") : currentPath);
 }
 
+namespace {
+
+// The message, and the system's reason on a line of its own when there is one.
+std::string withReason(const std::string& text, const std::error_code& error) {
+    return error ? text + "\n" + error.message() : text;
+}
+
+}  // namespace
+
 bool saveMappingLoop(MpPrefs& prefs, bool saveAs, const SaveHooks& hooks) {
     std::string target = prefs.currentSettingFilePath;
     for (;;) {
@@ -22,15 +32,17 @@ bool saveMappingLoop(MpPrefs& prefs, bool saveAs, const SaveHooks& hooks) {
             target = chosen;
         }
         ofLogNotice() << "save file to " << target;
-        if (hooks.writeMapping(target)) break;
+        std::error_code error;
+        if (hooks.writeMapping(target, error)) break;
         ofLogNotice() << "failed to save mapping file";
-        hooks.alert("Failed to save mapping to " + target);
+        hooks.alert(withReason("Failed to save mapping to " + target, error));
         saveAs = true;
     }
     prefs.currentSettingFilePath = target;
-    if (!hooks.writePrefs()) {
+    std::error_code error;
+    if (!hooks.writePrefs(error)) {
         ofLogNotice() << "failed to save preference file";
-        hooks.alert("Failed to save preference file.");
+        hooks.alert(withReason("Failed to save preference file.", error));
     }
     return true;
 }
@@ -51,14 +63,50 @@ bool SavedMappingText::differs(const MpMapping& mapping, const MpSourceList& sou
 
 const char* const kUnsavedQuestion = "The mapping has changes that are not saved.\nDo you want to save them?";
 
-bool mayDropMapping(bool changed, const std::function<UnsavedAnswer()>& ask, const std::function<bool()>& save) {
+bool mayDropMapping(bool changed, const std::function<UnsavedAnswer()>& ask, const std::function<bool()>& save,
+                    const std::function<bool()>& keepCopy) {
     if (!changed) return true;
     switch (ask()) {
     case UnsavedAnswer::Save: ofLogNotice() << "unsaved changes: save"; return save();
     case UnsavedAnswer::Discard: ofLogNotice() << "unsaved changes: discard"; return true;
+    case UnsavedAnswer::NotAsked: ofLogNotice() << "unsaved changes: the question cannot be shown"; return keepCopy();
     case UnsavedAnswer::Cancel: break;
     }
     ofLogNotice() << "unsaved changes: cancel";
+    return false;
+}
+
+bool keepRecoveryCopy(const RecoveryHooks& hooks) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::string where = hooks.folder.string();
+    if (hooks.folder.empty()) {
+        where = "the data folder";
+        error = std::make_error_code(std::errc::no_such_file_or_directory);
+    } else if (!fs::is_directory(hooks.folder, error)) {
+        fs::create_directories(hooks.folder, error);
+    }
+    if (!error) {
+        char stamp[32] = {};
+        const std::tm* local = std::localtime(&hooks.now);
+        if (!local || !std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local))
+            std::snprintf(stamp, sizeof stamp, "%lld", static_cast<long long>(hooks.now));
+        fs::path file = hooks.folder / ("recovery-" + std::string(stamp) + ".zbm");
+        for (int n = 2; fs::exists(file, error) && !error; ++n)
+            file = hooks.folder / ("recovery-" + std::string(stamp) + "-" + std::to_string(n) + ".zbm");
+        where = file.string();
+        if (!error && hooks.writeMapping(where, error)) {
+            ofLogWarning() << "unsaved changes: the question cannot be shown, so the mapping was written to "
+                           << where;
+            return true;
+        }
+    }
+    const std::string text = withReason("The question about unsaved changes cannot be shown, and the mapping "
+                                        "could not be written to " +
+                                            where + ", so it stays open.",
+                                        error);
+    ofLogWarning() << text;
+    hooks.alert(text);
     return false;
 }
 

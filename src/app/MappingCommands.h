@@ -4,10 +4,13 @@
 // wires them to its dialogs, files and media pool.
 #pragma once
 
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <system_error>
 
 #include "platform/platform.h"
 
@@ -24,10 +27,11 @@ std::string windowTitle(const std::string& currentPath);
 struct SaveHooks {
     // Save dialog offering the default name; "" when cancelled.
     std::function<std::string(const std::string& defaultName)> askPath;
-    // Writes the mapping to the path; false when it could not.
-    std::function<bool(const std::string& path)> writeMapping;
+    // Writes the mapping to the path; false when it could not, with the
+    // system's reason in `error`.
+    std::function<bool(const std::string& path, std::error_code& error)> writeMapping;
     // Writes the preferences, which then name the saved mapping.
-    std::function<bool()> writePrefs;
+    std::function<bool(std::error_code& error)> writePrefs;
     std::function<void(const std::string& text)> alert;
 };
 
@@ -36,7 +40,8 @@ struct SaveHooks {
 // The mapping is written first; only once that succeeded does the path
 // become prefs.currentSettingFilePath and are the preferences written, so a
 // failed write never points the next start at a file that was not written.
-// A failed write says "Failed to save mapping to <path>" and asks again,
+// A failed write says "Failed to save mapping to <path>", and on the next
+// line the system's reason ("No space left on device"), and asks again,
 // proposing that path, until a write succeeds or the user cancels. True when
 // the mapping was saved.
 bool saveMappingLoop(MpPrefs& prefs, bool saveAs, const SaveHooks& hooks);
@@ -63,8 +68,30 @@ extern const char* const kUnsavedQuestion;
 // Before the mapping is closed or replaced: true when the caller may go on.
 // Without changes nothing is asked. Otherwise the user answers: Save goes on
 // only once the save succeeded (a cancelled save dialog stops it), Discard
-// goes on, Cancel stops.
-bool mayDropMapping(bool changed, const std::function<UnsavedAnswer()>& ask, const std::function<bool()>& save);
+// goes on, Cancel stops. When the question could not be shown, the work is
+// kept without asking (`keepCopy`, see keepRecoveryCopy) and the caller goes
+// on only once that succeeded.
+bool mayDropMapping(bool changed, const std::function<UnsavedAnswer()>& ask, const std::function<bool()>& save,
+                    const std::function<bool()>& keepCopy);
+
+// What keepRecoveryCopy works with.
+struct RecoveryHooks {
+    std::filesystem::path folder;  // the program's data folder (getUserDataFolder)
+    std::time_t now = 0;           // names the file
+    // Writes the mapping whole to the path, replacing nothing until it is
+    // complete (the atomic save); false with the system's reason.
+    std::function<bool(const std::string& path, std::error_code& error)> writeMapping;
+    std::function<void(const std::string& text)> alert;
+};
+
+// Keeps the mapping when nobody can be asked about it: writes it to a new
+// file "recovery-<YYYYMMDD-HHMMSS>.zbm" (local time; "-2", "-3" ... added
+// when that name is taken, so no earlier copy is replaced) in the folder,
+// which is made with its parents. A warning names the file, so that it
+// reaches standard error too. True once the file is written. Otherwise a
+// warning and an alert say that the mapping could not be kept, where and why,
+// and that it stays open; false.
+bool keepRecoveryCopy(const RecoveryHooks& hooks);
 
 // Sets the source of every shape; the caller reloads the media once after.
 // Gives the number of shapes.

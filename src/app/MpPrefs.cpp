@@ -59,4 +59,4 @@ std::string MpPrefs::toText() const {
     return text;
 }
 
-bool MpPrefs::save() const { return writeWholeFile(toText(), path()); }
+bool MpPrefs::save(std::error_code* error) const { return writeWholeFile(toText(), path(), error); }

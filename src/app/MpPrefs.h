@@ -18,6 +18,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 class MpPrefs {
 public:
@@ -35,8 +36,9 @@ public:
     // record is then unchanged.
     bool load();
     // Replaces the file through the safe whole-file write; false when that
-    // fails, the old file then being intact.
-    bool save() const;
+    // fails, the old file then being intact, and `error` (when given) says
+    // why.
+    bool save(std::error_code* error = nullptr) const;
 
     // What save() writes (LF line ends; CR LF on disk) and what load() does
     // with the file's text.

@@ -1,6 +1,7 @@
 #include "app/ofApp.h"
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 
 #include "app/AboutText.h"
@@ -256,16 +257,25 @@ void ofApp::newMapping() {
 }
 
 bool ofApp::mayDropCurrentMapping() {
+    RecoveryHooks recovery;
+    recovery.folder = getUserDataFolder();
+    recovery.now = std::time(nullptr);
+    recovery.writeMapping = [this](const std::string& path, std::error_code& error) {
+        return mappingFile->save(path, mapping, sources, &error);
+    };
+    recovery.alert = [](const std::string& text) { alert(text); };
     return mayDropMapping(
         saved_.differs(mapping, sources), [] { return askToSaveChanges(kUnsavedQuestion); },
-        [this] { return saveMapping(false); });
+        [this] { return saveMapping(false); }, [&recovery] { return keepRecoveryCopy(recovery); });
 }
 
 bool ofApp::saveMapping(bool saveAs) {
     SaveHooks hooks;
     hooks.askPath = [](const std::string& name) { return saveMappingDialog(name, "Save mapping file").getPath(); };
-    hooks.writeMapping = [this](const std::string& path) { return mappingFile->save(path, mapping, sources); };
-    hooks.writePrefs = [this] { return prefs.save(); };
+    hooks.writeMapping = [this](const std::string& path, std::error_code& error) {
+        return mappingFile->save(path, mapping, sources, &error);
+    };
+    hooks.writePrefs = [this](std::error_code& error) { return prefs.save(&error); };
     hooks.alert = [](const std::string& text) { alert(text); };
     if (!saveMappingLoop(prefs, saveAs, hooks)) return false;
     saved_.mark(mapping, sources);

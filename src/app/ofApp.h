@@ -79,7 +79,9 @@ public:
     // that cannot be read says "Failed to load mapping from <path>" and
     // leaves what could be read, without a path. New, Open and closing the
     // main window first ask whether to save changes made since the mapping
-    // was loaded, made new or saved (see mayDropMapping). saveMapping is
+    // was loaded, made new or saved (see mayDropMapping); where the question
+    // cannot be shown, they go on only once the mapping was kept in a
+    // recovery file in the data folder (keepRecoveryCopy). saveMapping is
     // true once the mapping was written.
     void loadMapping(std::string path);
     void openMapping();

@@ -174,8 +174,9 @@ bool MpMappingFile::fromText(const std::string& text, MpMapping& mapping, MpSour
     return true;
 }
 
-bool MpMappingFile::save(std::string path, const MpMapping& mapping, const MpSourceList& sources) const {
-    return writeWholeFile(toText(mapping, sources), path);
+bool MpMappingFile::save(std::string path, const MpMapping& mapping, const MpSourceList& sources,
+                         std::error_code* error) const {
+    return writeWholeFile(toText(mapping, sources), path, error);
 }
 
 std::string MpMappingFile::toText(const MpMapping& mapping, const MpSourceList& sources) {

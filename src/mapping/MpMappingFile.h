@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 class MpMapping;
 class MpSourceList;
@@ -18,8 +19,10 @@ public:
     // was skipped on the way.
     bool load(std::string path, MpMapping& mapping, MpSourceList& sources) const;
     // Writes the whole mapping; the old file is replaced only once the new
-    // one is completely written.
-    bool save(std::string path, const MpMapping& mapping, const MpSourceList& sources) const;
+    // one is completely written. On failure `error`, when given, says why
+    // (writeWholeFile).
+    bool save(std::string path, const MpMapping& mapping, const MpSourceList& sources,
+              std::error_code* error = nullptr) const;
 
     // The text that save() writes, with LF line ends.
     static std::string toText(const MpMapping& mapping, const MpSourceList& sources);

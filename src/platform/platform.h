@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "ofSystemUtils.h"
 
@@ -56,17 +57,25 @@ bool readWholeFile(std::string& text, std::string path);
 // a new one gets what the umask allows, as fopen would give. A symbolic link
 // is written through: the file it points to is replaced and the link stays.
 // A folder that does not exist gives false.
+// On failure `error`, when given, gets the system's reason (errno on POSIX,
+// the Windows error code), for the user to read ("No space left on device").
 // Where no temporary file can be made beside it (a folder the user may not
 // create files in) but the existing file itself may be written, the file is
 // rewritten in place, flushed and synced, with a warning in the log: it stays
 // the same file, but a failure part way can only be undone as far as the old
 // bytes can be written back.
-bool writeWholeFile(std::string text, std::string path);
+bool writeWholeFile(std::string text, std::string path, std::error_code* error = nullptr);
 
 // The program's per-user settings folder ($XDG_CONFIG_HOME/Zobrel, else
 // $HOME/.config/Zobrel on POSIX; %APPDATA%\Zobrel on Windows). Not created
 // here. Empty when the system gives no such folder.
 std::filesystem::path getAppDataFolder();
+
+// The program's per-user data folder, for files it keeps for the user rather
+// than settings ($XDG_DATA_HOME/Zobrel, else $HOME/.local/share/Zobrel on
+// POSIX; %LOCALAPPDATA%\Zobrel on Windows). Not created here. Empty when the
+// system gives no such folder.
+std::filesystem::path getUserDataFolder();
 
 // The dialogs and the message box are modal: they return only once the user
 // has closed them, and the caller's main loop, with every window it draws,
@@ -97,14 +106,15 @@ ofFileDialogResult saveMappingDialog(std::string defaultName, std::string messag
 // closed.
 void alert(std::string text);
 
-// The user's answer when work that is not saved would be lost.
-enum class UnsavedAnswer { Save, Discard, Cancel };
+// The user's answer when work that is not saved would be lost; NotAsked
+// when the question could not be shown at all (no zenity, or it failed).
+enum class UnsavedAnswer { Save, Discard, Cancel, NotAsked };
 
 // Shows the question `text` in a box with the caption "Unsaved changes" and
 // three answers: "Save", "Discard" and "Cancel" (on Windows the message box's
 // Yes, No and Cancel, so the text must ask whether to save), and waits for
-// one. Closing the box is Cancel; so is a dialog that cannot be shown (then
-// with an error in the log), which leaves the work where it is.
+// one. Closing the box is Cancel. A box that cannot be shown gives NotAsked,
+// with an error in the log.
 UnsavedAnswer askToSaveChanges(std::string text);
 
 // Gives the current window the program's icon: the executable's icon

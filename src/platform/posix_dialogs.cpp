@@ -182,7 +182,7 @@ UnsavedAnswer askToSaveChanges(std::string text) {
     ZenityRun run = runZenity({"--question", "--title=Unsaved changes", "--no-markup", "--text=" + text,
                                "--ok-label=Save", "--cancel-label=Cancel", "--extra-button=" + discard});
     if (answered(run, "unsaved changes")) return UnsavedAnswer::Save;
-    if (run.exitStatus == 1 && (run.output == discard || run.output == discard.substr(1)))
-        return UnsavedAnswer::Discard;
+    if (run.spawnError != 0 || run.exitStatus != 1) return UnsavedAnswer::NotAsked;
+    if (run.output == discard || run.output == discard.substr(1)) return UnsavedAnswer::Discard;
     return UnsavedAnswer::Cancel;
 }

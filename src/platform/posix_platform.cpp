@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <system_error>
 
 #include "ofLog.h"
 #include "platform/platform.h"
@@ -151,13 +152,15 @@ int createTempBeside(const std::string& target, std::string& tempPath) {
     return -1;
 }
 
-// Writes all of `data` from the descriptor's offset `at` on.
+// Writes all of `data` from the descriptor's offset `at` on. On failure
+// errno says why.
 bool writeAll(int fd, const std::string& data, off_t at = 0) {
     const char* p = data.data();
     std::size_t left = data.size();
     while (left > 0) {
         ssize_t n = ::pwrite(fd, p, left, at);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;  // a regular file takes nothing only when the disk is full
         if (n <= 0) return false;
         p += n;
         at += n;
@@ -178,19 +181,40 @@ bool readAll(int fd, std::string& data) {
     }
 }
 
+// The first failure's errno, kept across the clean-up calls after it.
+class Failure {
+public:
+    // False once something failed; `ok` false records errno as the reason.
+    bool check(bool ok) {
+        if (!ok && why_ == 0) why_ = errno ? errno : EIO;
+        return why_ == 0;
+    }
+    bool fail(int why) {
+        if (why_ == 0) why_ = why;
+        return false;
+    }
+    bool report(std::error_code* error) const {
+        if (error) *error = std::error_code(why_, std::generic_category());
+        return why_ == 0;
+    }
+
+private:
+    int why_ = 0;
+};
+
 // Rewrites an existing file through its own descriptor, for a folder where no
 // new file may be made. The file stays the same file (owner, group, mode and
 // hard links stay), but the write is not atomic: when it fails part way, the
 // old bytes, read first where the file is readable, are written back as far
 // as the disk lets them.
-bool rewriteInPlace(int fd, const std::string& data, bool readable) {
+bool rewriteInPlace(int fd, const std::string& data, bool readable, Failure& failure) {
     std::string old;
     const bool haveOld = readable && readAll(fd, old);
-    bool ok = writeAll(fd, data) && ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 && ::fsync(fd) == 0;
+    bool ok = failure.check(writeAll(fd, data) && ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 &&
+                            ::fsync(fd) == 0);
     if (!ok && haveOld && writeAll(fd, old) && ::ftruncate(fd, static_cast<off_t>(old.size())) == 0)
         ::fsync(fd);
-    if (::close(fd) != 0) ok = false;
-    return ok;
+    return failure.check(::close(fd) == 0) && ok;
 }
 
 // Makes the rename itself durable. Best effort: the new content is already
@@ -204,17 +228,17 @@ void syncFolderOf(const std::string& target) {
     ::close(fd);
 }
 
-}  // namespace
-
-bool writeWholeFile(std::string text, std::string path) {
+bool writeSafely(const std::string& text, const std::string& path, Failure& failure) {
     std::string target;
-    if (path.empty() || !resolveLinks(path, target)) return false;
+    if (path.empty()) return failure.fail(ENOENT);
+    errno = ELOOP;  // what a loop of links gives; a failed lstat or readlink sets its own
+    if (!failure.check(resolveLinks(path, target))) return false;
 
     struct stat old;
     const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT) return false;
+    if (!exists && !failure.check(errno == ENOENT)) return false;
     // Renaming over a folder, a device or a pipe would not write into it.
-    if (exists && !S_ISREG(old.st_mode)) return false;
+    if (exists && !S_ISREG(old.st_mode)) return failure.fail(S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
 
     std::string temp;
     int fd = createTempBeside(target, temp);
@@ -222,20 +246,20 @@ bool writeWholeFile(std::string text, std::string path) {
         // A folder where the user may not create files can still hold a file
         // the user may write: save that one in place rather than not at all.
         const int why = errno;
-        if (!exists) return false;
+        if (!exists) return failure.fail(why);
         bool readable = true;
         int in = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
         if (in < 0) {
             readable = false;
             in = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
         }
-        if (in < 0) return false;
+        if (in < 0) return failure.fail(why);
         ofLogWarning() << "cannot create a temporary file beside " << target << " (" << std::strerror(why)
                        << "): writing the file in place";
-        return rewriteInPlace(in, lfToCrLf(text), readable);
+        return rewriteInPlace(in, lfToCrLf(text), readable, failure);
     }
 
-    bool ok = writeAll(fd, lfToCrLf(text));
+    bool ok = failure.check(writeAll(fd, lfToCrLf(text)));
     if (ok && exists) {
         // Ownership first: chown clears set-id bits that fchmod then restores.
         // Only root may give a file away, so a refusal just leaves it ours,
@@ -243,17 +267,26 @@ bool writeWholeFile(std::string text, std::string path) {
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
             [[maybe_unused]] int refused = ::fchown(fd, old.st_uid, old.st_gid);
         }
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+        ok = failure.check(::fchmod(fd, old.st_mode & 07777) == 0);
     }
-    if (ok) ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    if (ok) ok = failure.check(::fsync(fd) == 0);
+    // Some file systems report a full disk only when the file is closed.
+    if (!failure.check(::close(fd) == 0)) ok = false;
+    if (ok) ok = failure.check(::rename(temp.c_str(), target.c_str()) == 0);
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
     syncFolderOf(target);
     return true;
+}
+
+}  // namespace
+
+bool writeWholeFile(std::string text, std::string path, std::error_code* error) {
+    Failure failure;
+    writeSafely(text, path, failure);
+    return failure.report(error);
 }
 
 std::filesystem::path getAppDataFolder() {
@@ -263,5 +296,14 @@ std::filesystem::path getAppDataFolder() {
     if (config && config[0] == '/') return std::filesystem::path(config) / "Zobrel";
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/') return std::filesystem::path(home) / ".config" / "Zobrel";
+    return {};
+}
+
+std::filesystem::path getUserDataFolder() {
+    // As for the settings folder: relative values are ignored.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/') return std::filesystem::path(data) / "Zobrel";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::filesystem::path(home) / ".local" / "share" / "Zobrel";
     return {};
 }

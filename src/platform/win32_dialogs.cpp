@@ -103,6 +103,9 @@ UnsavedAnswer askToSaveChanges(std::string text) {
         MessageBoxW(ownerWindow(), asWide(message.c_str()), L"Unsaved changes", MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDYES) return UnsavedAnswer::Save;
     if (answer == IDNO) return UnsavedAnswer::Discard;
-    if (answer == 0) ofLogError() << "unsaved changes: the message box failed (error " << GetLastError() << ")";
+    if (answer == 0) {
+        ofLogError() << "unsaved changes: the message box failed (error " << GetLastError() << ")";
+        return UnsavedAnswer::NotAsked;
+    }
     return UnsavedAnswer::Cancel;
 }

@@ -181,45 +181,65 @@ bool readWholeFile(std::string& text, std::string path) {
     return true;
 }
 
-bool writeWholeFile(std::string text, std::string path) {
-    if (path.empty()) return false;
+bool writeWholeFile(std::string text, std::string path, std::error_code* error) {
+    // The first failure's code, kept across the clean-up calls after it.
+    DWORD why = 0;
+    const auto check = [&why](bool ok) {
+        if (!ok && why == 0) why = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+        return why == 0;
+    };
+    const auto report = [&] {
+        if (error) *error = std::error_code(static_cast<int>(why), std::system_category());
+        return why == 0;
+    };
+    if (path.empty()) {
+        why = ERROR_PATH_NOT_FOUND;
+        return report();
+    }
     std::wstring target = widePath(path);
 
     DWORD attributes = GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            why = ERROR_DIRECTORY;
+            return report();
+        }
         HANDLE old =
             CreateFileW(target.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (old == INVALID_HANDLE_VALUE) return false;
+        if (!check(old != INVALID_HANDLE_VALUE)) return report();
         target = finalPathOf(old, target);
         CloseHandle(old);
     }
 
     std::wstring temp;
     HANDLE file = createTempBeside(target, temp);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    bool ok = writeAll(file, lfToCrLf(text));
-    if (ok) ok = FlushFileBuffers(file) != 0;
-    if (!CloseHandle(file)) ok = false;
+    if (!check(file != INVALID_HANDLE_VALUE)) return report();
+    bool ok = check(writeAll(file, lfToCrLf(text)));
+    if (ok) ok = check(FlushFileBuffers(file) != 0);
+    if (!check(CloseHandle(file) != 0)) ok = false;
     // ReplaceFileW keeps the old file's attributes and security descriptor,
     // which a plain move would lose; a new file has nothing to keep.
     if (ok && exists)
-        ok = ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                          nullptr) != 0;
+        ok = check(ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                                nullptr) != 0);
     else if (ok)
-        ok = MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
-             0;
-    if (!ok) {
-        DeleteFileW(temp.c_str());
-        return false;
-    }
-    return true;
+        ok = check(MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+                   0);
+    if (!ok) DeleteFileW(temp.c_str());
+    return report();
 }
 
 std::filesystem::path getAppDataFolder() {
     wchar_t folder[MAX_PATH] = {};
     HRESULT result = SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+    if (FAILED(result)) return {};
+    return std::filesystem::path(folder) / L"Zobrel";
+}
+
+std::filesystem::path getUserDataFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    HRESULT result = SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
     if (FAILED(result)) return {};
     return std::filesystem::path(folder) / L"Zobrel";
 }

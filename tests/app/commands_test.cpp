@@ -3,7 +3,10 @@
 // and mode tables, the output-window settings and assigning a source to
 // every shape.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -24,8 +27,16 @@
 
 namespace {
 
+// The text as read back (LF line ends); "" when there is no such file.
+std::string readFileText(const std::filesystem::path& p) {
+    std::string text;
+    readWholeFile(text, p.string());
+    return text;
+}
+
 // A scripted user and disk: the dialog answers in turn ("" cancels), the
-// mapping writes succeed or fail in turn; every call is recorded.
+// mapping writes succeed or fail (the disk full) in turn; every call is
+// recorded.
 struct Script {
     std::vector<std::string> answers;
     std::vector<bool> writes;
@@ -40,14 +51,16 @@ struct Script {
             if (!answers.empty()) answers.erase(answers.begin());
             return a;
         };
-        h.writeMapping = [this](const std::string& path) {
+        h.writeMapping = [this](const std::string& path, std::error_code& error) {
             calls.push_back("write " + path);
             bool ok = !writes.empty() && writes.front();
             if (!writes.empty()) writes.erase(writes.begin());
+            if (!ok) error = std::make_error_code(std::errc::no_space_on_device);
             return ok;
         };
-        h.writePrefs = [this, &prefs] {
+        h.writePrefs = [this, &prefs](std::error_code& error) {
             calls.push_back("prefs " + prefs.currentSettingFilePath);
+            if (!prefsWrite) error = std::make_error_code(std::errc::permission_denied);
             return prefsWrite;
         };
         h.alert = [this](const std::string& text) { calls.push_back("alert " + text); };
@@ -94,14 +107,17 @@ INSTANTIATE_TEST_SUITE_P(
         // failed write; each failure asks again with the failed path.
         SaveCase{"FailuresAskAgainUntilAWriteSucceeds", "", false, {"/ro/a.zbm", "/ro/b.zbm", "/ok/c.zbm"},
                  {false, false, true}, true, true, "/ok/c.zbm",
-                 {"ask default.zbm", "write /ro/a.zbm", "alert Failed to save mapping to /ro/a.zbm",
-                  "ask /ro/a.zbm", "write /ro/b.zbm", "alert Failed to save mapping to /ro/b.zbm",
+                 {"ask default.zbm", "write /ro/a.zbm",
+                  "alert Failed to save mapping to /ro/a.zbm\nNo space left on device", "ask /ro/a.zbm",
+                  "write /ro/b.zbm", "alert Failed to save mapping to /ro/b.zbm\nNo space left on device",
                   "ask /ro/b.zbm", "write /ok/c.zbm", "prefs /ok/c.zbm"}},
         SaveCase{"FailureThenCancelKeepsPathAndPrefs", "/d/a.zbm", false, {""}, {false}, true, false, "/d/a.zbm",
-                 {"write /d/a.zbm", "alert Failed to save mapping to /d/a.zbm", "ask /d/a.zbm"}},
+                 {"write /d/a.zbm", "alert Failed to save mapping to /d/a.zbm\nNo space left on device",
+                  "ask /d/a.zbm"}},
         SaveCase{"PrefsFailureIsReportedAndTheSaveStands", "", false, {"/d/a.zbm"}, {true}, false, true,
                  "/d/a.zbm",
-                 {"ask default.zbm", "write /d/a.zbm", "prefs /d/a.zbm", "alert Failed to save preference file."}}),
+                 {"ask default.zbm", "write /d/a.zbm", "prefs /d/a.zbm",
+                  "alert Failed to save preference file.\nPermission denied"}}),
     [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
 
 TEST(WindowTitle, NamesTheFileOrAStar) {
@@ -214,7 +230,7 @@ TEST(UnsavedWork, TheAnswerDecidesWhetherTheMappingMayGo) {
         const char* name;
         bool changed;
         UnsavedAnswer answer;
-        bool saves;
+        bool saves;  // the save, or the copy kept without asking, succeeds
         bool mayGo;
         std::vector<std::string> calls;
     } cases[] = {
@@ -223,6 +239,10 @@ TEST(UnsavedWork, TheAnswerDecidesWhetherTheMappingMayGo) {
         {"save cancelled or failed", true, UnsavedAnswer::Save, false, false, {"ask", "save"}},
         {"discarded", true, UnsavedAnswer::Discard, true, true, {"ask"}},
         {"cancelled", true, UnsavedAnswer::Cancel, true, false, {"ask"}},
+        // No zenity: a copy is kept without asking, and the mapping goes
+        // only once it is written.
+        {"not asked, copy kept", true, UnsavedAnswer::NotAsked, true, true, {"ask", "keep"}},
+        {"not asked, copy failed", true, UnsavedAnswer::NotAsked, false, false, {"ask", "keep"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,10 +257,88 @@ TEST(UnsavedWork, TheAnswerDecidesWhetherTheMappingMayGo) {
             [&] {
                 calls.push_back("save");
                 return c.saves;
+            },
+            [&] {
+                calls.push_back("keep");
+                return c.saves;
             });
         EXPECT_EQ(mayGo, c.mayGo);
         EXPECT_EQ(calls, c.calls);
     }
+}
+
+// Without the question the mapping goes to a new file of the data folder,
+// never over an earlier one; where that cannot be written, it stays, and the
+// user is told where and why.
+TEST(UnsavedWork, WithoutTheQuestionTheMappingIsKeptInARecoveryFile) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/zb-recovery-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    Model m;
+    ASSERT_TRUE(m.ok);
+    std::vector<std::string> alerts;
+    RecoveryHooks hooks;
+    hooks.folder = root / "share" / "Zobrel";  // neither exists yet
+    hooks.now = 1781560000;
+    hooks.writeMapping = [&](const std::string& path, std::error_code& error) {
+        return MpMappingFile().save(path, m.mapping, m.sources, &error);
+    };
+    hooks.alert = [&](const std::string& text) { alerts.push_back(text); };
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&hooks.now));
+    const fs::path first = hooks.folder / ("recovery-" + std::string(stamp) + ".zbm");
+    const fs::path second = hooks.folder / ("recovery-" + std::string(stamp) + "-2.zbm");
+    const std::string text = MpMappingFile::toText(m.mapping, m.sources);
+    {
+        LogCapture log;
+        EXPECT_TRUE(keepRecoveryCopy(hooks));
+        EXPECT_TRUE(log.contains(OF_LOG_WARNING,
+                                 "unsaved changes: the question cannot be shown, so the mapping was written to " +
+                                     first.string()));
+        EXPECT_EQ(readFileText(first), text);
+    }
+    // The same second again, another mapping: a second file beside the first.
+    m.mapping.shapes.clear();
+    EXPECT_TRUE(keepRecoveryCopy(hooks));
+    EXPECT_EQ(readFileText(first), text);
+    EXPECT_EQ(readFileText(second), MpMappingFile::toText(m.mapping, m.sources));
+    EXPECT_TRUE(alerts.empty());
+
+    // The folder's name taken by a file; a full disk; no data folder at all.
+    const fs::path blocked = root / "file";
+    std::ofstream(blocked) << "x";
+    const struct {
+        const char* name;
+        fs::path folder;
+        bool diskFull;
+        std::string where, why;
+    } failures[] = {
+        {"folder is a file", blocked / "Zobrel", false, (blocked / "Zobrel").string(), "Not a directory"},
+        {"disk full", hooks.folder, true, (hooks.folder / ("recovery-" + std::string(stamp) + "-3.zbm")).string(),
+         "No space left on device"},
+        {"no data folder", fs::path(), false, "the data folder", "No such file or directory"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.name);
+        alerts.clear();
+        RecoveryHooks h = hooks;
+        h.folder = f.folder;
+        if (f.diskFull)
+            h.writeMapping = [](const std::string&, std::error_code& error) {
+                error = std::make_error_code(std::errc::no_space_on_device);
+                return false;
+            };
+        LogCapture log;
+        EXPECT_FALSE(keepRecoveryCopy(h));
+        const std::string said = "The question about unsaved changes cannot be shown, and the mapping could not be "
+                                 "written to " +
+                                 f.where + ", so it stays open.\n" + f.why;
+        EXPECT_EQ(alerts, std::vector<std::string>{said});
+        EXPECT_TRUE(log.contains(OF_LOG_WARNING, said));
+    }
+    EXPECT_FALSE(fs::exists(blocked / "Zobrel"));
+    fs::remove_all(root);
 }
 
 struct LayoutCase {

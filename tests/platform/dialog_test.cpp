@@ -303,7 +303,7 @@ TEST_F(PlatformDialog, UnsavedChangesQuestion) {
 }
 
 // Needs no X server: with zenity nowhere on PATH nothing can be shown.
-TEST(PlatformDialogWithoutZenity, CancelsAndLogsWhatToInstall) {
+TEST(PlatformDialogWithoutZenity, CancelsOrTellsNotAskedAndLogsWhatToInstall) {
     const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     char pattern[] = "/tmp/zb-nozenity-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -319,9 +319,10 @@ TEST(PlatformDialogWithoutZenity, CancelsAndLogsWhatToInstall) {
         EXPECT_NE(log.messages(OF_LOG_ERROR)[0].find("install the zenity package"), std::string::npos);
     }
     {
-        // Nothing can be saved without dialogs either: the work stays.
+        // The question cannot be shown: told apart from a cancel, so that
+        // the caller can keep the work another way.
         LogCapture log;
-        EXPECT_EQ(askToSaveChanges("Save?"), UnsavedAnswer::Cancel);
+        EXPECT_EQ(askToSaveChanges("Save?"), UnsavedAnswer::NotAsked);
         ASSERT_EQ(log.messages(OF_LOG_ERROR).size(), 1u);
         EXPECT_NE(log.messages(OF_LOG_ERROR)[0].find("install the zenity package"), std::string::npos);
     }

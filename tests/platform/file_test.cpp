@@ -9,10 +9,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "LogCapture.h"
@@ -155,10 +157,22 @@ TEST_F(PlatformFile, AFileBeyondTheLimitIsRefusedUnread) {
 TEST_F(PlatformFile, WritingWhereNoFileCanBeFails) {
     fs::create_directory(dir_ / "folder");
     putBytes(path("folder/keep.txt"), "keep");
-    for (const std::string& target : {path("no-folder/a.txt"), path("folder"), std::string()}) {
+    const std::pair<std::string, std::errc> cases[] = {
+        {path("no-folder/a.txt"), std::errc::no_such_file_or_directory},
+        {path("folder"), std::errc::is_a_directory},
+        {std::string(), std::errc::no_such_file_or_directory},
+    };
+    for (const auto& [target, why] : cases) {
         SCOPED_TRACE(target);
         EXPECT_FALSE(writeWholeFile("text\n", target));
+        std::error_code error;
+        EXPECT_FALSE(writeWholeFile("text\n", target, &error));
+        EXPECT_EQ(error, std::make_error_code(why)) << error.message();
     }
+    std::error_code error = std::make_error_code(std::errc::io_error);
+    EXPECT_TRUE(writeWholeFile("text\n", path("written.txt"), &error));
+    EXPECT_FALSE(error);
+    fs::remove(path("written.txt"));
     EXPECT_EQ(names(), std::set<std::string>{"folder"});
     EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
     EXPECT_EQ(bytesOf(path("folder/keep.txt")), "keep");
@@ -227,13 +241,15 @@ TEST_F(PlatformFile, FailedWriteKeepsOldFileAndLeavesNoTemporary) {
             ::signal(SIGXFSZ, SIG_IGN);
             struct rlimit limit = {4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &limit);
-            bool written = writeWholeFile(std::string(100000, 'x'), file);
-            ::_exit(written ? 1 : 0);
+            std::error_code error;
+            bool written = writeWholeFile(std::string(100000, 'x'), file, &error);
+            ::_exit(written ? 1 : error == std::errc::file_too_large ? 0 : 2);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << "child died, status " << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
+        EXPECT_NE(WEXITSTATUS(status), 1) << "the write reported success";
+        EXPECT_NE(WEXITSTATUS(status), 2) << "the failure's reason is not the write's";
 
         if (exists) {
             EXPECT_EQ(bytesOf(file), oldBytes);
@@ -261,12 +277,13 @@ TEST_F(PlatformFile, AFileInAFolderThatTakesNoNewFilesIsRewrittenInPlace) {
         rlim_t sizeLimit;  // 0: none
         bool written;
         bool inPlace;
+        std::errc why;  // of a failure
     } cases[] = {
-        {"writable file", 0640, "new\n", 0, true, true},
-        {"longer text", 0600, std::string(5000, 'n'), 0, true, true},
-        {"write-only file", 0200, "new\n", 0, true, true},
-        {"read-only file", 0440, "new\n", 0, false, false},
-        {"disk full part way", 0640, std::string(100000, 'x'), 4096, false, true},
+        {"writable file", 0640, "new\n", 0, true, true, {}},
+        {"longer text", 0600, std::string(5000, 'n'), 0, true, true, {}},
+        {"write-only file", 0200, "new\n", 0, true, true, {}},
+        {"read-only file", 0440, "new\n", 0, false, false, std::errc::permission_denied},
+        {"disk full part way", 0640, std::string(100000, 'x'), 4096, false, true, std::errc::file_too_large},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,12 +308,14 @@ TEST_F(PlatformFile, AFileInAFolderThatTakesNoNewFilesIsRewrittenInPlace) {
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             }
             LogCapture log;
-            const bool written = writeWholeFile(c.text, file);
+            std::error_code error;
+            const bool written = writeWholeFile(c.text, file, &error);
             bool warned = false;
             for (const std::string& m : log.messages(OF_LOG_WARNING))
                 warned = warned || m == "cannot create a temporary file beside " + file +
                                             " (Permission denied): writing the file in place";
-            ::_exit((written ? 1 : 0) + (warned ? 2 : 0));
+            const bool rightReason = written ? !error : error == c.why;
+            ::_exit((written ? 1 : 0) + (warned ? 2 : 0) + (rightReason ? 0 : 4));
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -325,7 +344,7 @@ TEST_F(PlatformFile, AFileInAFolderThatTakesNoNewFilesIsRewrittenInPlace) {
 class PlatformAppData : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"}) {
             const char* value = std::getenv(name);
             saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
         }
@@ -342,26 +361,43 @@ protected:
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
+// The settings folder and the data folder, each from its own variable.
 TEST_F(PlatformAppData, FollowsXdgThenHome) {
     const struct {
         const char* xdg;
         const char* home;
         const char* expected;
     } cases[] = {
-        {"/x/config", "/home/u", "/x/config/Zobrel"},
-        {"/x/config", nullptr, "/x/config/Zobrel"},
-        {nullptr, "/home/u", "/home/u/.config/Zobrel"},
-        {"", "/home/u", "/home/u/.config/Zobrel"},
-        {"relative/config", "/home/u", "/home/u/.config/Zobrel"},
+        {"/x/dir", "/home/u", "/x/dir/Zobrel"},
+        {"/x/dir", nullptr, "/x/dir/Zobrel"},
+        {nullptr, "/home/u", "/home/u/<default>/Zobrel"},
+        {"", "/home/u", "/home/u/<default>/Zobrel"},
+        {"relative/dir", "/home/u", "/home/u/<default>/Zobrel"},
         {nullptr, nullptr, ""},
         {nullptr, "relative-home", ""},
-        {"relative/config", "", ""},
+        {"relative/dir", "", ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " / " + (c.home ? c.home : "(unset)"));
-        set("XDG_CONFIG_HOME", c.xdg);
-        set("HOME", c.home);
-        EXPECT_EQ(getAppDataFolder(), fs::path(c.expected));
+    const struct {
+        const char* variable;
+        const char* other;  // set to something else meanwhile, to show it is not read
+        const char* defaultFolder;
+        std::function<fs::path()> folder;
+    } folders[] = {
+        {"XDG_CONFIG_HOME", "XDG_DATA_HOME", ".config", getAppDataFolder},
+        {"XDG_DATA_HOME", "XDG_CONFIG_HOME", ".local/share", getUserDataFolder},
+    };
+    for (const auto& f : folders) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(f.variable) + " " + (c.xdg ? c.xdg : "(unset)") + " / " +
+                         (c.home ? c.home : "(unset)"));
+            set(f.variable, c.xdg);
+            set(f.other, "/other");
+            set("HOME", c.home);
+            std::string expected = c.expected;
+            if (const auto at = expected.find("<default>"); at != std::string::npos)
+                expected.replace(at, 9, f.defaultFolder);
+            EXPECT_EQ(f.folder(), fs::path(expected));
+        }
     }
 }
 

@@ -384,6 +384,52 @@ TEST_F(Editor, UnsavedWorkIsAskedAboutFirst) {
     EXPECT_EQ(saved->mapping.shapes.size(), 2u);
 }
 
+// Without zenity nobody can be asked: New and closing keep the work in a
+// recovery file of the data folder first; where that cannot be written, the
+// window stays and says so.
+TEST_F(Editor, WithoutZenityTheWorkIsKeptBeforeItGoes) {
+    const fs::path noZenity = session.work() / "bin";  // PATH holds no zenity
+    fs::create_directories(noZenity);
+    const fs::path data = session.work() / "data";
+    std::ofstream(data) << "a file where the data folder would be";
+    const fs::path recoveryFolder = data / "Zobrel";
+    startEditor({"PATH=" + noZenity.string(), "XDG_DATA_HOME=" + data.string()});
+    addQuad();
+
+    // Nothing can be written: the window stays, the quad with it.
+    session.markLog();
+    session.closeRequest(session.mainWindow());
+    EXPECT_TRUE(session.waitLogAfterMark("alert:The question about unsaved changes cannot be shown, and the "
+                                         "mapping could not be written to " +
+                                         recoveryFolder.string() + ", so it stays open."));
+    EXPECT_TRUE(session.running());
+    EXPECT_TRUE(session.waitShot([](const Shot& s) { return !s.at(outX(30), outY(30)).near(kBlack, 10); }));
+
+    // Once the folder can be made: New keeps the quad in a file, then empties.
+    fs::remove(data);
+    session.markLog();
+    session.key("ctrl+n");
+    EXPECT_TRUE(session.waitLogAfterMark("so the mapping was written to " + recoveryFolder.string() + "/recovery-"));
+    EXPECT_TRUE(session.waitShot([](const Shot& s) { return s.at(outX(30), outY(30)).near(kBlack, 2); }));
+    // Closing with a new quad keeps it in a second file and ends.
+    addQuad();
+    session.closeRequest(session.mainWindow());
+    EXPECT_EQ(session.waitExit(), 0);
+
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(recoveryFolder)) kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 2u);
+    for (const fs::path& file : kept) {
+        SCOPED_TRACE(file.string());
+        EXPECT_EQ(file.filename().string().rfind("recovery-", 0), 0u);
+        EXPECT_EQ(file.extension(), ".zbm");
+        EXPECT_EQ(session.countInLog("so the mapping was written to " + file.string()), 1u);
+        auto kept = loadMapping(file);
+        ASSERT_TRUE(kept->ok);
+        EXPECT_EQ(kept->mapping.shapes.size(), 1u);
+    }
+}
+
 TEST_F(Editor, ProjectorModeAndOutputWindows) {
     const fs::path file = session.work() / "pattern.zbm";
     std::ofstream(file) << patternQuadMapping();
