@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include "BenchProcess.h"
 #include "app/OutputWindows.h"
 #include "app/ofApp.h"
 #include "mapping/MpMediaPool.h"
@@ -35,15 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A field of /proc/self/status ("VmRSS:" in kB, "Threads:").
-long status(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string name = field;
-    while (std::getline(in, line))
-        if (line.rfind(name, 0) == 0) return std::atol(line.c_str() + name.size());
-    return -1;
-}
+long status(const char* field) { return bench::procStatus(field); }
 long rssKb() { return status("VmRSS:"); }
 
 std::string mappingText(const std::string& type, const std::string& path) {

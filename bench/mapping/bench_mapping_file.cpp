@@ -3,10 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <iostream>
-#include <streambuf>
 #include <unistd.h>
 
+#include "BenchProcess.h"
 #include "mapping/MpMapping.h"
 #include "mapping/MpMappingFile.h"
 #include "mapping/MpSource.h"
@@ -14,19 +13,7 @@
 
 namespace {
 
-// Meshes report their destruction on standard output; keep that out of the
-// benchmark's report while a benchmark runs.
-class QuietStdout {
-public:
-    QuietStdout() : saved_(std::cout.rdbuf(&null_)) {}
-    ~QuietStdout() { std::cout.rdbuf(saved_); }
-
-private:
-    struct Null : std::streambuf {
-        int overflow(int c) override { return c; }
-    } null_;
-    std::streambuf* saved_;
-};
+using bench::QuietStdout;
 
 void fill(MpMapping& mapping, MpSourceList& sources, int shapes) {
     sources.addTestPatternSource();
