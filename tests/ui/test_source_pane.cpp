@@ -146,6 +146,30 @@ TEST_F(SourcePaneTest, DropWithABadMiddleFileAddsTheOthersAndRebuildsOnce) {
                                         "<" + third->id + ">"}));
 }
 
+// A dropped picture is decoded once: to check it, and what was decoded then
+// is its entry's picture. The check of the next file (an unknown type)
+// tells the user, and meanwhile the first file gets new pixels of the same
+// size and time: its entry still shows what the check read.
+TEST_F(SourcePaneTest, ADroppedPictureIsDecodedOnceForItsCheckAndItsEntry) {
+    UiSourceArea pane(&sources);
+    const fs::path file = dir / "dropped.bmp";
+    writeFlatBmp(file, 4, 4, ofColor(255, 0, 0));
+    const fs::file_time_type read = fs::last_write_time(file);
+    pane.tell = [&](const std::string&) {
+        writeFlatBmp(file, 4, 4, ofColor(0, 0, 255));
+        fs::last_write_time(file, read);
+    };
+    ofDragInfo drop;
+    drop.files = {file.u8string(), (dir / "notes.txt").string()};
+    ofEvents().fileDragEvent.notify(drop);
+    const auto source = imageAt(file.u8string());
+    ASSERT_TRUE(source);
+    const ofxDatGuiButton* entry = imageEntry(pane, source->id);
+    ASSERT_TRUE(entry && entry->isImageLoaded());
+    const ofColor c = entry->getImage().getPixels().getColor(0, 0);
+    EXPECT_EQ(c, ofColor(255, 0, 0));
+}
+
 TEST_F(SourcePaneTest, APictureIsReadAgainOnlyOnceItsFileChanged) {
     const fs::path file = dir / "picture.bmp", other = dir / "other.bmp";
     writeFlatBmp(file, 4, 4, ofColor(255, 0, 0));
