@@ -28,8 +28,8 @@
 #include <system_error>
 #include <vector>
 
+#include "BenchPictures.h"
 #include "BenchTiming.h"
-#include "PngFile.h"
 #include "UiSourceArea.h"
 #include "mapping/MpSource.h"
 #include "ofAppRunner.h"
@@ -43,18 +43,6 @@ using bench::medianOf;
 using bench::threadSeconds;
 
 using Clock = std::chrono::steady_clock;
-
-bool writePicture(const fs::path& file, int w, int h) {
-    std::vector<unsigned char> rgb(std::size_t(w) * h * 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            unsigned char* p = &rgb[(std::size_t(y) * w + x) * 3];
-            p[0] = static_cast<unsigned char>(x * 255 / w);
-            p[1] = static_cast<unsigned char>(y * 255 / h);
-            p[2] = ((x / 64 + y / 64) & 1) ? 200 : 40;
-        }
-    return tools::writePng(file.c_str(), w, h, 3, rgb.data());
-}
 
 struct Cost {
     double cpuMs, wallMs;
@@ -87,7 +75,7 @@ int main(int argc, char** argv) {
     FreeImage_Initialise(FALSE);
     const fs::path first = dir / "picture-1.png";
     std::printf("writing %d pictures of %d x %d in %s\n", pictures, width, height, dir.c_str());
-    if (!writePicture(first, width, height)) {
+    if (!bench::writeRampPicture(first, width, height)) {
         std::fprintf(stderr, "bench_source_refresh: cannot write %s\n", first.c_str());
         fs::remove_all(dir);
         return 1;

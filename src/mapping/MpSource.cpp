@@ -44,6 +44,7 @@ bool MpSource::isValid() const {
     if (type == "image") {
         const auto& image = static_cast<const MpSourceImage&>(*this);
         ofImage probe;
+        probe.setUseTexture(false);  // a test of the file: no upload of what is discarded
         if (!image.internal) ofDisableDataPath();
         bool loaded = probe.load(image.path);
         if (!image.internal) ofEnableDataPath();

@@ -126,7 +126,12 @@ void UiSourceArea::setPosition(float x_, float y_) {
 }
 
 bool UiSourceArea::onFilesDropped(ofDragInfo& info) {
-    addDroppedFiles(*sources, info.files, tell);
+    // A picture is validated by reading it as the pane shows it, and kept
+    // for the refresh: each file is decoded once.
+    addDroppedFiles(*sources, info.files, tell, [this](const MpSource& source) {
+        if (source.type != "image") return source.isValid();
+        return pictureOf(static_cast<const MpSourceImage&>(source), pictures) != nullptr;
+    });
     refresh();
     return true;
 }

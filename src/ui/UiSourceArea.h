@@ -11,7 +11,8 @@
 // the pane: an entry stays after its sender stops.
 //
 // An image entry's picture is read from its file once and kept, shrunk, from
-// one refresh to the next: a refresh reads a file again only when its size or
+// one refresh to the next (a dropped picture is read once, to validate it,
+// and kept for the refresh that lists it): a refresh reads a file again only when its size or
 // modification time changed, and forgets the pictures of files no longer
 // listed.
 //

@@ -68,7 +68,8 @@ UiMediaKind mediaKindOf(const std::string& path) {
 }
 
 void addDroppedFiles(MpSourceList& sources, const std::vector<std::string>& paths,
-                     const std::function<void(const std::string&)>& tell) {
+                     const std::function<void(const std::string&)>& tell,
+                     const std::function<bool(const MpSource&)>& load) {
     for (const std::string& path : paths) {
         ofLogNotice() << path;
         // Mapping files hold UTF-8 text; such a name could not be written
@@ -83,7 +84,7 @@ void addDroppedFiles(MpSourceList& sources, const std::vector<std::string>& path
         case UiMediaKind::video: source = std::make_unique<MpSourceVideo>(generateUuid(), path); break;
         case UiMediaKind::unknown: tell("File type is unknown:" + path); continue;
         }
-        if (!source->isValid()) {
+        if (!(load ? load(*source) : source->isValid())) {
             ofLogNotice() << "source image is invalid";
             tell("Failed to load image:" + path);
             continue;

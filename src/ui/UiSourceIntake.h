@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class MpSource;
 class MpSourceList;
 
 enum class UiMediaKind { unknown, image, video };
@@ -27,8 +28,12 @@ UiMediaKind mediaKindOf(const std::string& path);
 // to load image:<path>" (videos too); nothing is added for any of them and
 // the next path follows. `tell` shows one
 // message and returns when the user has read it (the program passes alert).
+// `load`, when given, validates in place of MpSource::isValid, so that a
+// caller that keeps what it loaded (the source pane keeps each picture it
+// shows) loads each file once.
 void addDroppedFiles(MpSourceList& sources, const std::vector<std::string>& paths,
-                     const std::function<void(const std::string&)>& tell);
+                     const std::function<void(const std::string&)>& tell,
+                     const std::function<bool(const MpSource&)>& load = nullptr);
 
 // True when a live sender is registered for which `sources` holds no Spout
 // source. Names that vanish between the count and the read are skipped.

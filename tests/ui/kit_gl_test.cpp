@@ -1,10 +1,15 @@
 // The kit and the editor's widgets on screen: pixels read back from a window.
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "GlTestSupport.h"
 #include "UiGuiTheme.h"
 #include "ofGraphics.h"
+#include "ofTrueTypeFont.h"
 #include "ofUtils.h"
 #include "ofxDatGuiToggleScrollView.h"
 
@@ -94,6 +99,95 @@ TEST_F(KitGl, AJapaneseLabelIsDrawnInTheEditorsFont) {
     EXPECT_EQ(countNot(background, 12, 62, 200, 22), 0);
     const int ink = countNot(background, 12, 12, 200, 22);
     EXPECT_GT(ink, 100);  // seven glyphs of about 11 pixels
+}
+
+// A shape named with megabytes of text, as its entry in the shape list (a
+// toggle), on a label and in the text input of its panel: each shows the
+// start of the text that fits, exactly as a short text that also runs past
+// the widget shows it, and draws nothing past the widget's right edge; the
+// text stays whole. A text of many lines draws none below the widget.
+TEST_F(KitGl, AHugeLabelShowsTheStartThatFitsAndNothingPastTheWidget) {
+    std::string huge = "QUAD 1 ";
+    while (huge.size() < (8u << 20)) huge += "abcdefghij";
+    struct Case {
+        const char* kind;
+        std::function<std::unique_ptr<ofxDatGuiComponent>(const std::string&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"list entry",
+         [](const std::string& text) {
+             auto toggle = std::make_unique<ofxDatGuiToggle>(text);
+             toggle->setTheme(getPaneListTheme());
+             toggle->setWidth(200, 1.f);
+             return toggle;
+         }},
+        {"label",
+         [](const std::string& text) {
+             auto l = std::make_unique<ofxDatGuiLabel>(text);
+             l->setTheme(getGuiTheme());
+             l->setWidth(200, 1.f);
+             return l;
+         }},
+        {"text input",
+         [](const std::string& text) {
+             auto input = std::make_unique<ofxDatGuiTextInput>("label", text);
+             input->setTheme(getGuiTheme());
+             input->setWidth(200, 80);
+             return input;
+         }},
+    };
+    constexpr int x = 20, y = 40, right = x + 200;
+    std::unique_ptr<ofxDatGuiComponent> widget;
+    const auto drawn = [&](const Case& c, const std::string& text) {
+        widget = c.make(text);
+        widget->setPosition(x, y);
+        frame();
+        widget->draw();
+        std::vector<unsigned char> p(400 * 300 * 4);
+        glReadPixels(0, 0, 400, 300, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        return p;
+    };
+    // The rightmost column left of `right` where two window images differ.
+    const auto lastDifferent = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        int last = -1;
+        for (std::size_t i = 0; i < a.size(); i += 4) {
+            const int column = static_cast<int>(i / 4 % 400);
+            if (column < right && !std::equal(&a[i], &a[i] + 4, &b[i])) last = std::max(last, column);
+        }
+        return last;
+    };
+    const auto sameColumns = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
+                                int to) {
+        for (std::size_t i = 0; i < a.size(); i += 4)
+            if (static_cast<int>(i / 4 % 400) < to && !std::equal(&a[i], &a[i] + 4, &b[i])) return false;
+        return true;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::vector<unsigned char> shown = drawn(c, huge);
+        const std::string& text = widget->getType() == ofxDatGuiType::TEXT_INPUT
+                                      ? static_cast<const ofxDatGuiTextInput&>(*widget).getText()
+                                      : widget->getLabel();
+        EXPECT_EQ(text.size(), huge.size());
+        EXPECT_EQ(countNot(kClear, right, 0, 400 - right, 300), 0);
+        EXPECT_TRUE(shown == drawn(c, huge.substr(0, 400)));
+        // Up to the end of the ink of "QUAD 1" alone, the same pixels.
+        const std::vector<unsigned char> start = drawn(c, "QUAD 1");
+        const int end = lastDifferent(start, drawn(c, ""));
+        ASSERT_GT(end, x + 20);
+        EXPECT_TRUE(sameColumns(shown, start, end + 1));
+    }
+
+    ofxDatGuiLabel lines("one\ntwo\nthree\nfour\nfive");
+    lines.setTheme(getGuiTheme());
+    lines.setPosition(x, y);
+    frame();
+    lines.draw();
+    const ofTrueTypeFont* font = getGuiTheme()->font.ptr.get();
+    ASSERT_TRUE(font);
+    const int below = y + lines.getHeight() - static_cast<int>(std::floor(font->getDescenderHeight()));
+    EXPECT_GT(countNot(kClear, x, y, 200, lines.getHeight()), 0);
+    EXPECT_EQ(countNot(kClear, 0, below, 400, 300 - below), 0);
 }
 
 TEST_F(KitGl, AScrollViewClipsItsWidgetsToItsRectangle) {

@@ -1,13 +1,16 @@
 // The source pane on the real widget kit: its groups, picks, dropped files
 // and live senders found while it runs (the real sender tool, by PID).
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 #include "SenderProcess.h"
 #include "UiSourceArea.h"
 #include "PanelTestSupport.h"
+#include "ofUtils.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -143,6 +146,30 @@ TEST_F(SourcePaneTest, DropWithABadMiddleFileAddsTheOthersAndRebuildsOnce) {
                                         "<" + third->id + ">"}));
 }
 
+// A dropped picture is decoded once: to check it, and what was decoded then
+// is its entry's picture. The check of the next file (an unknown type)
+// tells the user, and meanwhile the first file gets new pixels of the same
+// size and time: its entry still shows what the check read.
+TEST_F(SourcePaneTest, ADroppedPictureIsDecodedOnceForItsCheckAndItsEntry) {
+    UiSourceArea pane(&sources);
+    const fs::path file = dir / "dropped.bmp";
+    writeFlatBmp(file, 4, 4, ofColor(255, 0, 0));
+    const fs::file_time_type read = fs::last_write_time(file);
+    pane.tell = [&](const std::string&) {
+        writeFlatBmp(file, 4, 4, ofColor(0, 0, 255));
+        fs::last_write_time(file, read);
+    };
+    ofDragInfo drop;
+    drop.files = {file.u8string(), (dir / "notes.txt").string()};
+    ofEvents().fileDragEvent.notify(drop);
+    const auto source = imageAt(file.u8string());
+    ASSERT_TRUE(source);
+    const ofxDatGuiButton* entry = imageEntry(pane, source->id);
+    ASSERT_TRUE(entry && entry->isImageLoaded());
+    const ofColor c = entry->getImage().getPixels().getColor(0, 0);
+    EXPECT_EQ(c, ofColor(255, 0, 0));
+}
+
 TEST_F(SourcePaneTest, APictureIsReadAgainOnlyOnceItsFileChanged) {
     const fs::path file = dir / "picture.bmp", other = dir / "other.bmp";
     writeFlatBmp(file, 4, 4, ofColor(255, 0, 0));
@@ -214,13 +241,25 @@ TEST_F(SourcePaneTest, NewLiveSenderGetsASourceWithinASecondAndKeepsIt) {
         MpSourceSpout probe("", name);
         return sources.findEqual(probe);
     };
-    // The pane scans on its own, once a second, in its update.
-    EXPECT_TRUE(waitFor(
-        [&] {
-            update();
-            return spoutNamed() != nullptr;
-        },
-        2500ms));
+    // The pane scans on its own in its update, in the first one more than a
+    // second after its last scan, so the first update that began later than
+    // that finds the sender; none sooner scans. As if it had last scanned
+    // just now (the deadline: only a pane that never scans reaches it):
+    pane.lastSpoutCheck = ofGetElapsedTimef();
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    int overdue = 0;  // updates that should have found it and did not
+    float scanned = pane.lastSpoutCheck;
+    while (!spoutNamed() && std::chrono::steady_clock::now() < deadline) {
+        const float began = ofGetElapsedTimef();
+        update();
+        if (!spoutNamed() && began > scanned + 1.0f) ++overdue;
+        if (pane.lastSpoutCheck != scanned) {
+            EXPECT_GT(pane.lastSpoutCheck, scanned + 1.0f) << "scanned again too soon";
+            scanned = pane.lastSpoutCheck;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(overdue, 0);
     auto source = spoutNamed();
     ASSERT_TRUE(source);
     EXPECT_EQ(source->id.size(), 36u);

@@ -5,7 +5,8 @@
 //     makeContours, simplifyAmt, dpi), isLoaded(), getSize(), getDpi(),
 //     getLineHeight(), setLineHeight(), getAscenderHeight(),
 //     getDescenderHeight(), getSpaceSize(), stringWidth(), stringHeight(),
-//     getStringBoundingBox(), drawString()
+//     getStringBoundingBox(), drawString(); fittingLength(), which widgets
+//     use to lay out only the start of a text that fits them
 //   ofTrueTypeFont::setGlobalDpi(dpi)
 // Leaves out: contours and shapes of the glyphs (drawStringAsShapes,
 //   getCharacterAsPoints; makeContours and simplifyAmt are accepted and
@@ -45,8 +46,10 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ofRectangle.h"
 
@@ -75,6 +78,12 @@ public:
     float getSpaceSize() const;
 
     float stringWidth(const std::string& utf8) const;
+    // How many bytes from the start of utf8 that drawString lays out within
+    // `width` of the pen's start, each glyph whole (its advance and its ink):
+    // the part of the first line that a box `width` wide shows. Stops at the
+    // first line break, and reads nothing past the first glyph that does not
+    // fit, so that it costs what fits however long the text is.
+    std::size_t fittingLength(std::string_view utf8, float width) const;
     float stringHeight(const std::string& utf8) const;
     ofRectangle getStringBoundingBox(const std::string& utf8, float x, float y) const;
     void drawString(const std::string& utf8, float x, float y) const;

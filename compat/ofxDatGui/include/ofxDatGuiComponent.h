@@ -21,6 +21,10 @@
 // 1 or below. setTheme(theme) copies height, padding, colours and font from
 // the theme and calls setWidth(theme width, theme label width).
 //
+// Text: a widget draws the part of its label (and of its other texts) that
+// fits inside it, cut at the last whole glyph before its right edge, and
+// lays out no more than that: the label itself stays whole (getLabel).
+//
 // Mouse: widgets poll it in update(), as the kit always has. Presses and
 // releases are latched as they arrive, so a press and a release that both
 // fall between two frames still click. A press counts for a widget only on
@@ -179,9 +183,18 @@ protected:
     // The label, upper-cased by the theme, left in the label column,
     // centred vertically on the widget's first row.
     void drawLabel() const;
-    void drawText(const std::string& text, float x, float centreY, const ofColor& color) const;
+    // Text is drawn clipped to the widget: each line from x shows the
+    // glyphs that fit whole before `right`, and a further line is drawn
+    // while its baseline lies inside the widget. Only that much of the text
+    // is copied, cased and laid out, so a label of megabytes costs what a
+    // short one does. `upper`: ASCII letters upper-cased, as labels are when
+    // the theme says so.
+    void drawText(const std::string& text, float x, float centreY, const ofColor& color, float right,
+                  bool upper = false) const;
     float textWidth(const std::string& text) const;
-    std::string displayLabel() const;
+    // The bytes of the text's first line that fit `width` (see
+    // ofTrueTypeFont::fittingLength); 0 without a font.
+    std::size_t fittingLength(const std::string& text, float width) const;
     ofColor backgroundForState() const;
     const ofTrueTypeFont* font() const;
 

@@ -1,6 +1,8 @@
 #include "ofxDatGuiComponent.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string_view>
 
 #include "ofCoreEvents.h"
 #include "ofGraphics.h"
@@ -168,29 +170,71 @@ const ofTrueTypeFont* ofxDatGuiComponent::font() const {
     return f && f->isLoaded() ? f : nullptr;
 }
 
-std::string ofxDatGuiComponent::displayLabel() const {
-    if (!theme_->layout.upperCaseLabels) return label_;
-    std::string out = label_;
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
+namespace {
+
+bool isContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
+
+void upperCase(std::string& text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+// The start of `line` (up to its line break) that fits `width` with font f,
+// upper-cased when asked. Only that part is copied and measured: cased
+// letters differ in width, so the text is cased a growing piece at a time
+// until a piece holds more than fits.
+std::string fittingStart(const ofTrueTypeFont& f, std::string_view line, float width, bool upper) {
+    if (!upper) return std::string(line.substr(0, f.fittingLength(line, width)));
+    for (std::size_t take = 64;; take *= 2) {
+        std::size_t end = std::min(take, line.size());
+        while (end < line.size() && isContinuation(line[end])) ++end;  // whole characters
+        std::string piece(line.substr(0, end));
+        upperCase(piece);
+        const std::size_t fits = f.fittingLength(piece, width);
+        if (fits < piece.size() || end == line.size()) {
+            piece.resize(fits);
+            return piece;
+        }
+    }
+}
+
+}  // namespace
 
 float ofxDatGuiComponent::textWidth(const std::string& text) const {
     const ofTrueTypeFont* f = font();
     return f ? f->stringWidth(text) : 0.f;
 }
 
-void ofxDatGuiComponent::drawText(const std::string& text, float x, float centreY, const ofColor& color) const {
+std::size_t ofxDatGuiComponent::fittingLength(const std::string& text, float width) const {
+    const ofTrueTypeFont* f = font();
+    return f ? f->fittingLength(text, width) : 0;
+}
+
+void ofxDatGuiComponent::drawText(const std::string& text, float x, float centreY, const ofColor& color,
+                                  float right, bool upper) const {
     const ofTrueTypeFont* f = font();
     if (!f || text.empty()) return;
     // Centre the span from ascender to descender on centreY.
-    const float baseline = centreY + (f->getAscenderHeight() + f->getDescenderHeight()) / 2.f;
+    const float baseline = std::round(centreY + (f->getAscenderHeight() + f->getDescenderHeight()) / 2.f);
+    const float bottom = static_cast<float>(y_ + getHeight());
     ofSetColor(color);
-    f->drawString(text, std::round(x), std::round(baseline));
+    // Line by line, as drawString lays out lines, each cut to what fits
+    // before it is laid out; lines whose baseline falls below the widget are
+    // not looked at.
+    std::string_view rest(text);
+    for (float lineY = baseline;; lineY += f->getLineHeight()) {
+        f->drawString(fittingStart(*f, rest, right - std::round(x), upper), std::round(x), lineY);
+        if (lineY + f->getLineHeight() > bottom) break;
+        const std::size_t lineBreak = rest.find('\n');
+        if (lineBreak == std::string_view::npos) break;
+        rest.remove_prefix(lineBreak + 1);
+    }
 }
 
 void ofxDatGuiComponent::drawLabel() const {
     const float indent = theme_->layout.textIndent + (theme_->stripe.visible ? theme_->stripe.width : 0);
-    drawText(displayLabel(), x_ + indent, y_ + height_ / 2.f, theme_->color.label);
+    drawText(label_, x_ + indent, y_ + height_ / 2.f, theme_->color.label, static_cast<float>(x_ + width_),
+             theme_->layout.upperCaseLabels);
 }

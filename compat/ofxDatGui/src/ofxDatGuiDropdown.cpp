@@ -65,12 +65,16 @@ void ofxDatGuiDropdown::draw() {
     addBorder(s);
     s.draw();
     const float indent = theme_->layout.textIndent + (theme_->stripe.visible ? theme_->stripe.width : 0);
-    const std::string head = selected_ >= 0 ? options_[selected_] : displayLabel();
-    drawText(head, x_ + indent, y_ + h / 2.f, theme_->color.label);
+    const float right = static_cast<float>(x_ + width_);
+    if (selected_ >= 0)
+        drawText(options_[selected_], x_ + indent, y_ + h / 2.f, theme_->color.label, right);
+    else
+        drawText(label_, x_ + indent, y_ + h / 2.f, theme_->color.label, right,
+                 theme_->layout.upperCaseLabels);
     if (expanded_) {
         for (int i = 0; i < getNumOptions(); ++i)
             drawText(options_[i], x_ + indent + theme_->layout.textIndent, y_ + h * (i + 1) + h / 2.f,
-                     theme_->color.label);
+                     theme_->color.label, right);
     }
     ofPopStyle();
 }

@@ -85,6 +85,7 @@ void ofxDatGuiSlider::draw() {
     s.draw();
     drawLabel();
     const float textX = bx + bw + 2 * pad;
-    drawText(ofToString(value_, precision_), textX + 2, y_ + height_ / 2.f, theme_->color.slider.text);
+    drawText(ofToString(value_, precision_), textX + 2, y_ + height_ / 2.f, theme_->color.slider.text,
+             static_cast<float>(x_ + width_));
     ofPopStyle();
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "ofCoreEvents.h"
 #include "ofGraphics.h"
@@ -139,7 +140,9 @@ void ofxDatGuiTextInput::draw() {
     const float iy = y_ + pad, ih = std::max(1.f, height_ - 2 * pad);
     s.rect(ix, iy, iw, ih, focused_ ? theme_->color.textInput.backgroundOnActive : theme_->color.inputAreaBackground);
     const float textX = ix + theme_->layout.textIndent;
-    if (focused_) {
+    // The text shows what fits the input area; the caret, when it stands in
+    // that part.
+    if (focused_ && cursor_ <= fittingLength(text_, ix + iw - std::round(textX))) {
         const float caretX = textX + textWidth(text_.substr(0, cursor_));
         s.rect(std::round(caretX), iy + 3, 1, std::max(1.f, ih - 6), theme_->color.textInput.text);
     }
@@ -147,6 +150,6 @@ void ofxDatGuiTextInput::draw() {
     addBorder(s);
     s.draw();
     drawLabel();
-    drawText(text_, textX, y_ + height_ / 2.f, theme_->color.textInput.text);
+    drawText(text_, textX, y_ + height_ / 2.f, theme_->color.textInput.text, ix + iw);
     ofPopStyle();
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -15,6 +16,10 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// How long an answer of the harness may take: only a harness that hangs or
+// has died takes this long, however busy the machine.
+constexpr std::chrono::seconds kStuck{60};
 
 struct Rgb {
     int r, g, b;
@@ -62,9 +67,9 @@ public:
     }
 
     // The next output line that starts with prefix, skipping others; empty
-    // when none comes within ten seconds (the harness has died or hangs).
+    // when none comes (the harness has died or hangs).
     std::string waitFor(const std::string& prefix) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + kStuck;
         while (std::chrono::steady_clock::now() < deadline) {
             std::size_t end;
             while ((end = buffer_.find('\n')) != std::string::npos) {
@@ -94,18 +99,20 @@ public:
         return c;
     }
 
-    // Asks for the state until its scroll offsets are the expected ones (the
-    // X events may be handled a frame or two later); the last answer.
-    std::string stateWhen(const std::string& expected) {
+    // Asks `command` until the answer is the expected one (the X events may
+    // be handled some frames later); the last answer.
+    std::string answerWhen(const std::string& command, const std::string& expected) {
+        const auto deadline = std::chrono::steady_clock::now() + kStuck;
         std::string last;
-        for (int i = 0; i < 50; ++i) {
-            send("state");
-            last = waitFor("state ");
-            if (last == expected) break;
-            usleep(50000);
-        }
+        do {
+            send(command);
+            last = waitFor(command + " ");
+            if (last == expected || last.empty()) break;
+            usleep(20000);
+        } while (std::chrono::steady_clock::now() < deadline);
         return last;
     }
+    std::string stateWhen(const std::string& expected) { return answerWhen("state", expected); }
 
     std::vector<std::string> seen;
 
@@ -118,6 +125,57 @@ private:
 void xdotool(const std::string& arguments) {
     const std::string command = "xdotool " + arguments;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// A keycode that the server's keyboard map leaves empty, lent for the
+// characters that no key types: each is put on it with xmodmap and stays
+// there until the harness has read it. (xdotool's own way, a spare key
+// mapped for a moment and mapped to the next character soon after, loses
+// a character whenever the harness reads its input later than that.) The
+// keycode is emptied again when done.
+class SpareKey {
+public:
+    SpareKey() {
+        FILE* map = popen("xmodmap -pke", "r");
+        if (!map) return;
+        char line[512];
+        while (std::fgets(line, sizeof line, map)) {
+            int code = 0, end = 0;
+            if (std::sscanf(line, "keycode %d =%n", &code, &end) == 1 && end > 0 &&
+                std::string(line + end).find_first_not_of(" \t\n") == std::string::npos)
+                code_ = code;  // the highest: xdotool takes the lowest for its own
+        }
+        pclose(map);
+    }
+    ~SpareKey() {
+        if (used_) run("xmodmap -e 'keycode " + std::to_string(code_) + " ='");
+    }
+    SpareKey(const SpareKey&) = delete;
+    SpareKey& operator=(const SpareKey&) = delete;
+
+    int code() const { return code_; }
+    // Maps the keysym (a name xmodmap and xdotool know, such as U65E5) to
+    // the keycode, and presses and releases it.
+    bool type(const std::string& keysym) {
+        used_ = true;
+        return run("xmodmap -e 'keycode " + std::to_string(code_) + " = " + keysym + "'") &&
+               run("xdotool key " + keysym);
+    }
+
+private:
+    static bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+    int code_ = 0;
+    bool used_ = false;
+};
+
+// The code point of the UTF-8 character at `at` and its length in bytes.
+std::pair<unsigned, std::size_t> codePointAt(const std::string& s, std::size_t at) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[at + k]); };
+    if (byte(0) < 0x80) return {byte(0), 1};
+    const std::size_t n = byte(0) >= 0xF0 ? 4 : byte(0) >= 0xE0 ? 3 : 2;
+    unsigned cp = byte(0) & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (byte(k) & 0x3F);
+    return {cp, n};
 }
 
 class KitHarness : public ::testing::Test {
@@ -170,18 +228,45 @@ TEST_F(KitHarness, DraggingTheSliderFollowsThePointerToTheEndsOfItsRange) {
     EXPECT_EQ(sliderReports, 3);
 }
 
+// Types `text` at the caret of the field, one character at a time: each is
+// sent once the harness shows the one before it in the field. `shown` and
+// `caret`: the field before, then as it should be after.
+void typeInto(Harness& harness, SpareKey& spare, std::string& shown, std::size_t& caret,
+              const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [cp, n] = codePointAt(text, at);
+        const std::string character = text.substr(at, n);
+        if (cp < 0x80) {
+            xdotool("type -- '" + character + "'");  // on a key of the map, which stays as it is
+        } else {
+            char keysym[16];
+            std::snprintf(keysym, sizeof keysym, "U%04X", cp);
+            ASSERT_TRUE(spare.type(keysym)) << "cannot type " << character;
+        }
+        shown.insert(caret, character);
+        caret += n;
+        at += n;
+        const std::string expected = "field " + std::to_string(caret) + " " + shown;
+        ASSERT_EQ(harness.answerWhen("field", expected), expected) << "after typing " << character;
+    }
+}
+
 TEST_F(KitHarness, TypingAsciiAndJapaneseTextAndEditingKeys) {
+    SpareKey spare;
+    ASSERT_GT(spare.code(), 0) << "the keyboard map has no empty keycode";
     xdotool("mousemove 200 104 click 1");
     EXPECT_EQ(harness.stateWhen("state 0 0 1"), "state 0 0 1");
-    xdotool("type --delay 30 'hallo!!'");
+    std::string shown;
+    std::size_t caret = 0;
+    typeInto(harness, spare, shown, caret, "hallo!!");
     xdotool("key BackSpace BackSpace Home Right Delete");
-    xdotool("type --delay 30 'e'");
+    EXPECT_EQ(harness.answerWhen("field", "field 1 hllo"), "field 1 hllo");
+    shown = "hllo", caret = 1;
+    typeInto(harness, spare, shown, caret, "e");
     xdotool("key End");
-    // xdotool maps each Japanese character to a spare key for the moment it
-    // types it, and maps the next one there soon after: the delay gives the
-    // harness frames enough to read each, and an ASCII character last keeps
-    // the last mapping in place.
-    xdotool("type --delay 250 ' 日本語.'");
+    EXPECT_EQ(harness.answerWhen("field", "field 5 hello"), "field 5 hello");
+    caret = shown.size();
+    typeInto(harness, spare, shown, caret, " 日本語.");
     xdotool("key BackSpace Return");
     EXPECT_EQ(harness.waitFor("text"), "text Text hello 日本語");
     xdotool("mousemove 200 400 click 1");

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -41,7 +42,7 @@ std::shared_ptr<FT_LibraryRec_> library() {
 
 // Decodes one code point from UTF-8 at `i`, advancing it; an invalid or cut
 // sequence yields U+FFFD and skips one byte.
-std::uint32_t nextCodePoint(const std::string& s, size_t& i) {
+std::uint32_t nextCodePoint(std::string_view s, size_t& i) {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char b0 = byte(i);
     int extra = 0;
@@ -271,7 +272,7 @@ namespace {
 // Walks the glyphs of a string as drawString lays them out, calling
 // f(glyph, x, y) with the top-left corner of each glyph's bitmap.
 template <class FaceT, class F>
-void layout(FaceT& face, const std::string& s, float x, float y, float lineHeight, F&& f, float* widest) {
+void layout(FaceT& face, std::string_view s, float x, float y, float lineHeight, F&& f, float* widest) {
     float pen = x, baseline = y, maxPen = x;
     std::uint32_t previous = 0;
     for (size_t i = 0; i < s.size();) {
@@ -324,6 +325,41 @@ ofRectangle ofTrueTypeFont::getStringBoundingBox(const std::string& utf8, float 
     right = std::max(right, x + widest);
     if (!any) return ofRectangle(x, y, widest, 0);
     return ofRectangle(left, top, right - left, bottom - top);
+}
+
+std::size_t ofTrueTypeFont::fittingLength(std::string_view utf8, float width) const {
+    if (!face_) return 0;
+    Face& face = *face_;
+    // As layout() walks a line, stopping at the first glyph that would end
+    // past the width, by its advance or by its ink.
+    float pen = 0;
+    std::uint32_t previous = 0;
+    std::size_t fits = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const std::uint32_t cp = nextCodePoint(utf8, i);
+        if (cp == '\n') break;
+        if (cp == '\r') {
+            fits = i;
+            continue;
+        }
+        float end = 0;
+        if (cp == '\t') {
+            pen += 4 * face.glyph(' ').advance;
+            end = pen;
+            previous = 0;
+        } else {
+            pen += face.kerning(previous, cp);
+            const auto& g = face.glyph(cp);
+            const float ink =
+                g.width > 0 && g.height > 0 ? std::round(pen) + static_cast<float>(g.left + g.width) : 0;
+            pen += g.advance;
+            end = std::max(pen, ink);
+            previous = cp;
+        }
+        if (end > width) break;
+        fits = i;
+    }
+    return fits;
 }
 
 float ofTrueTypeFont::stringWidth(const std::string& utf8) const { return getStringBoundingBox(utf8, 0, 0).width; }

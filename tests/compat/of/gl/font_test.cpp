@@ -1,6 +1,11 @@
 // Fonts on FreeType: metrics, the ink of drawn strings against their
 // bounding boxes (ASCII and Japanese), the atlas growing, fallbacks.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "GlTestSupport.h"
 #include "LogCapture.h"
@@ -104,6 +109,41 @@ TEST_F(GlFontTest, ManyGlyphsGrowTheAtlasAndEarlierOnesStillDraw) {
     font.drawString("H", 50, 100);
     EXPECT_EQ(inkBox(), before);
     EXPECT_TRUE(readWindow() == pixelsBefore);
+}
+
+// What fits a width: every glyph whole, by its advance and its ink, up to
+// the first line break; nothing after the first glyph that does not fit is
+// read, however long the text (the text below ends in a page that cannot be
+// read at all).
+TEST_F(GlFontTest, FittingLengthCountsTheGlyphsThatFitAndReadsNoFurther) {
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.load("fonts/mplus-1c-medium.ttf", 24));
+    for (const std::string& text :
+         {std::string("Hello, world"), std::string(kJapanese) + "ab", std::string("a\tb c")}) {
+        SCOPED_TRACE(text);
+        for (std::size_t k = 1; k <= text.size(); ++k) {
+            if (k < text.size() && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80) continue;
+            const float width = font.stringWidth(text.substr(0, k));
+            EXPECT_EQ(font.fittingLength(text, width), k) << "width " << width;
+            EXPECT_LT(font.fittingLength(text, width - 0.5f), k);
+        }
+    }
+    EXPECT_EQ(font.fittingLength("abc", 0), 0u);
+    EXPECT_EQ(font.fittingLength("", 100), 0u);
+    EXPECT_EQ(font.fittingLength("ab\ncd", 1e6f), 2u);
+    EXPECT_EQ(ofTrueTypeFont().fittingLength("abc", 100), 0u);
+
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char* bytes = static_cast<char*>(mapped);
+    std::fill(bytes, bytes + page, 'w');
+    ASSERT_EQ(mprotect(bytes + page, page, PROT_NONE), 0);
+    const std::string_view endless(bytes, 8u << 20);  // runs on past the readable page
+    const std::size_t fits = font.fittingLength(endless, 200);
+    EXPECT_EQ(fits, font.fittingLength(std::string(bytes, page), 200));
+    EXPECT_GT(fits, 3u);
+    munmap(mapped, 2 * page);
 }
 
 TEST_F(GlFontTest, BadUtf8AndEmptyFontsDrawSafely) {

@@ -9,6 +9,8 @@
 //   ink X Y W H R G B -> "ink N": how many pixels of that rectangle of the
 //                  last frame differ from the colour R G B
 //   state       -> "state LIST_OFFSET VIEW_OFFSET FOCUSED"
+//   field       -> "field CARET TEXT": the text input's caret (in bytes) and
+//                  its text as it is now, before Return reports it
 //   quit
 // Layout (window pixels): the panel at (10, 10), 300 wide; the image button
 // at (400, 10) 100 x 26; the button whose image is missing at (520, 10)
@@ -51,9 +53,9 @@ public:
         panel_->addButton("Button");
         panel_->addToggle("Toggle", false);
         panel_->addSlider("Slider", 0, 100, 50);
-        auto* text = panel_->addTextInput("Text", "");
-        text->setTheme(getGuiTheme());
-        text->setWidth(300, 100);
+        text_ = panel_->addTextInput("Text", "");
+        text_->setTheme(getGuiTheme());
+        text_->setWidth(300, 100);
         panel_->addDropdown("Drop", {"One", "Two", "Three"});
         auto* label = panel_->addLabel("日本語ラベル");
         label->setTheme(getGuiTheme());
@@ -151,6 +153,8 @@ private:
             } else if (command == "state") {
                 say("state " + std::to_string(list_->getScrollOffset()) + " " +
                     std::to_string(view_->getScrollOffset()) + " " + std::to_string(ofxDatGuiTextInput::isAnyFocused()));
+            } else if (command == "field") {
+                say("field " + std::to_string(text_->getCursor()) + " " + text_->getText());
             } else if (command == "quit") {
                 ofGetCurrentWindow()->setWindowShouldClose();
             }
@@ -184,6 +188,7 @@ private:
 
     std::string image_;
     std::unique_ptr<ofxDatGui> panel_;
+    ofxDatGuiTextInput* text_ = nullptr;  // owned by the panel
     std::unique_ptr<ofxDatGuiButton> imageButton_, missingButton_;
     std::unique_ptr<ofxDatGuiToggleScrollView> list_;
     std::unique_ptr<ofxDatGuiScrollView> view_;
