@@ -42,8 +42,9 @@ inline std::string uniqueName(const std::string& what) {
 
 class SenderProcess {
 public:
-    // Starts the tool with these arguments (its stdout discarded).
-    explicit SenderProcess(const std::vector<std::string>& args) {
+    // Starts the tool with these arguments (its stdout discarded; its stderr
+    // into the file errorPath when given).
+    explicit SenderProcess(const std::vector<std::string>& args, const std::string& errorPath = {}) {
         std::vector<std::string> all{ZB_SPOUT_SENDER};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -52,15 +53,18 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (!errorPath.empty())
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     // Starts `--name name --size WxH` plus extra arguments, and waits until it is listed.
     static SenderProcess started(const std::string& name, const std::string& size,
-                                 std::vector<std::string> extra = {}) {
+                                 std::vector<std::string> extra = {}, const std::string& errorPath = {}) {
         std::vector<std::string> args{"--name", name, "--size", size};
         args.insert(args.end(), extra.begin(), extra.end());
-        SenderProcess p(args);
+        SenderProcess p(args, errorPath);
         p.listed_ = p.pid_ > 0 && waitFor([&] { return isListed(name) || !p.running(); }) && p.running();
         return p;
     }
