@@ -19,8 +19,9 @@
 extern char** environ;
 
 // Polls until pred() holds or the deadline passes; returns pred()'s last value.
+// The default deadline is one that only a stuck program reaches.
 template <class Pred>
-bool waitFor(Pred pred, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+bool waitFor(Pred pred, std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return pred();
@@ -82,7 +83,7 @@ public:
         return false;
     }
 
-    // Signals the child and reaps it (SIGKILL after 10 s); its wait status.
+    // Signals the child and reaps it (SIGKILL after 30 s); its wait status.
     int stop(int sig) {
         if (!running()) return status_;
         kill(pid_, sig);

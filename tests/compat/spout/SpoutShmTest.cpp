@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <regex>
 #include <set>
 #include <thread>
@@ -169,7 +170,7 @@ TEST(SpoutDiscovery, ListsSendersInStartOrderAndTheNewestIsActive) {
     EXPECT_EQ(std::string(name), first);
 }
 
-TEST(SpoutDiscovery, KilledSenderDisappearsWithinASecondAndItsNameIsFree) {
+TEST(SpoutDiscovery, KilledSenderDisappearsAtTheNextListingAndItsNameIsFree) {
     const std::string name = uniqueName("killed");
     SenderProcess p = SenderProcess::started(name, "32x32");
     ASSERT_TRUE(p.listed());
@@ -177,8 +178,12 @@ TEST(SpoutDiscovery, KilledSenderDisappearsWithinASecondAndItsNameIsFree) {
     ASSERT_TRUE(reader);
     EXPECT_TRUE(reader->senderAlive());
 
-    p.stop(SIGKILL);
-    EXPECT_TRUE(waitFor([&] { return !isListed(name); }, 1s));
+    // The kernel drops a dead process's locks before its parent can reap it,
+    // so the first listing after the reap already knows: no timeout, however
+    // slow the machine.
+    const int status = p.stop(SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_FALSE(isListed(name));
     EXPECT_FALSE(objectExists(spoutshm::segmentPath(name)));
     EXPECT_FALSE(reader->senderAlive());
     EXPECT_EQ(reader->read([](const spoutshm::FrameView&) {}), Reader::Status::Gone);
@@ -563,7 +568,7 @@ TEST(SpoutSegments, ASizeThatOutgrowsItsBuffersAfterConnectionIsRefused) {
 }
 
 TEST(SpoutSegments, AReaderSurvivesAnObjectShrinkingDuringItsCopies) {
-    // Big frames make long copies, so that many shrinks land inside one.
+    // Big frames make long copies, so that cuts can land inside one.
     using namespace spoutshm::layout;
     constexpr uint32_t kSide = 2048;
     constexpr std::size_t kBuffer = std::size_t(kSide) * kSide * 4;
@@ -577,30 +582,67 @@ TEST(SpoutSegments, AReaderSurvivesAnObjectShrinkingDuringItsCopies) {
     header->size.store(packSize(kSide, kSide));
     header->frames[1].size.store(packSize(kSide, kSide));
 
-    std::atomic<bool> done{false};
+    // How long a read of the whole object takes here and now.
+    const auto ignore = [](const spoutshm::FrameView&) {};
+    std::unique_ptr<Reader> whole = Reader::open(name);
+    ASSERT_TRUE(whole);
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_EQ(whole->read(ignore), Reader::Status::Ok);
+    const auto readTime = std::chrono::steady_clock::now() - before;
+
+    // Each round: a reader opens the whole object and reads, while the
+    // shrinker cuts the frame's buffer in half after a random part of that
+    // read time: before the copy (the size check refuses), inside it (the
+    // fault guard must), or after it. The object is whole again for the next
+    // round, so the reader's start never races the cut, however slow the
+    // machine.
+    enum Phase { kIdle, kReading, kCut, kDone };
+    std::atomic<int> phase{kIdle};
     std::thread shrinker([&] {
-        while (!done) {
+        std::mt19937 random(1);
+        std::uniform_int_distribution<long long> delay(0, std::chrono::nanoseconds(readTime).count());
+        for (;;) {
+            int p = phase.load();
+            while (p != kReading && p != kDone) {
+                std::this_thread::yield();
+                p = phase.load();
+            }
+            if (p == kDone) return;
+            const auto at = std::chrono::steady_clock::now() + std::chrono::nanoseconds(delay(random));
+            while (std::chrono::steady_clock::now() < at) std::this_thread::yield();
             ftruncate(forged.fd(), off_t(kHeaderBytes + kBuffer + kBuffer / 2));
-            std::this_thread::yield();
-            ftruncate(forged.fd(), off_t(kBytes));
+            phase = kCut;
         }
     });
     WarningCapture warnings;
-    int ok = 0, refused = 0;
+    int rounds = 0, ok = 0, beforeCopy = 0, duringCopy = 0, other = 0;
     waitFor(
         [&] {
+            ++rounds;
+            EXPECT_EQ(ftruncate(forged.fd(), off_t(kBytes)), 0);
             std::unique_ptr<Reader> reader = Reader::open(name);
-            if (!reader) return false;
-            Reader::Status status;
-            readFrame(*reader, &status);
-            ok += status == Reader::Status::Ok;
-            refused += status == Reader::Status::Refused;
-            return refused >= 20;
+            EXPECT_TRUE(reader);  // a whole object opens
+            if (!reader) return true;
+            warnings.clear();
+            phase = kReading;
+            const Reader::Status status = reader->read(ignore);
+            while (phase.load() != kCut) std::this_thread::yield();
+            if (status == Reader::Status::Ok)
+                ++ok;
+            else if (status == Reader::Status::Refused && warnings.any("while its frame was being copied"))
+                ++duringCopy;
+            else if (status == Reader::Status::Refused && warnings.any("shrank from"))
+                ++beforeCopy;
+            else
+                ++other;
+            return duringCopy >= 10;
         },
-        20s);
-    done = true;
+        60s);
+    phase = kDone;
     shrinker.join();
-    EXPECT_GE(refused, 20) << ok << " whole reads";
+    EXPECT_GE(duringCopy, 10) << rounds << " rounds: " << ok << " whole, " << beforeCopy
+                              << " cut before the copy";
+    EXPECT_EQ(other, 0);
 }
 
 namespace {
