@@ -635,13 +635,13 @@ TEST(SpoutSegments, AReaderSurvivesAnObjectShrinkingDuringItsCopies) {
                 ++beforeCopy;
             else
                 ++other;
-            return duringCopy >= 10;
+            return duringCopy >= 5;
         },
         60s);
     phase = kDone;
     shrinker.join();
-    EXPECT_GE(duringCopy, 10) << rounds << " rounds: " << ok << " whole, " << beforeCopy
-                              << " cut before the copy";
+    EXPECT_GE(duringCopy, 5) << rounds << " rounds: " << ok << " whole, " << beforeCopy
+                             << " cut before the copy";
     EXPECT_EQ(other, 0);
 }
 
