@@ -44,13 +44,18 @@
 // Senders only grow their segments (a larger frame size enlarges the object).
 // A segment whose header does not fit its size, whose frame sizes overflow or
 // exceed its buffers, or whose name does not match is refused with a warning
-// and never read past. One that shrinks while read (a faulty program of the
-// same user) would take pages from under the reader's mapping: the reader
-// checks the object's size before every frame, and every access it makes to
-// the mapping is guarded, so a shrink that lands mid-copy refuses the sender
-// instead of killing the process with SIGBUS. For this, the first Reader or
-// listing installs a process-wide SIGBUS handler; faults elsewhere go on to
-// the handler that was there before (or the default action).
+// and never read past; the announced size is checked so again every time a
+// reader asks for it. Nobody ever shrinks an object, but a faulty program of
+// the same user may truncate one, which takes pages from under every mapping
+// of it. So every access to a mapping, registry and segments, by readers,
+// listings and senders alike, is guarded: a lost page ends that access with
+// a warning that says what happened instead of killing the process with
+// SIGBUS. A reader then refuses the sender (it also checks the object's size
+// before every frame); a sender stops sending; a listing stops using the
+// registry (one cut before it was read lists nothing) and the next listing
+// sizes it again. Entries that a cut wiped stay lost. For this, the first guarded access installs a
+// process-wide SIGBUS handler; faults elsewhere go on to the handler that was there before (or the default
+// action).
 //
 // Threads: Sender and Reader objects are not thread-safe; use each from one
 // thread at a time. Different objects may be used from different threads.
@@ -114,7 +119,8 @@ public:
     bool resize(uint32_t width, uint32_t height);
     // Copies one frame of width*height RGBA8 pixels, top row first (bottom row
     // first when flip), and publishes it. A size other than the current one
-    // resizes first.
+    // resizes first. Once another program has cut the segment short, this
+    // and resize say so (once) and give false for good.
     bool send(const uint8_t* rgba, uint32_t width, uint32_t height, bool flip = false);
 
     const std::string& name() const { return name_; }
@@ -125,6 +131,7 @@ public:
 private:
     Sender() = default;
     bool grow(uint64_t bufferBytes);
+    bool cutShort();
 
     std::string name_;
     std::string object_;  // the segment's name in its folder
@@ -132,6 +139,8 @@ private:
     int fd_ = -1;
     void* map_ = nullptr;
     std::size_t mapBytes_ = 0;
+    uint64_t bufferBytes_ = 0;  // each pixel buffer's, as this sender made them
+    bool cut_ = false;          // another program cut the segment short: nothing is sent any more
     int slot_ = -1;
     uint64_t slotWord_ = 0;
     uint32_t width_ = 0, height_ = 0;
@@ -167,7 +176,8 @@ public:
     const std::string& name() const { return name_; }
     bool senderAlive() const;
     // The size the sender announced last; false (with a warning) once the
-    // segment shrank, as read() then says too.
+    // segment shrank or the size does not fit its buffers, as read() then
+    // says too.
     bool senderSize(uint32_t& width, uint32_t& height) const;
     // The number of the latest published frame; 0 before the first.
     uint64_t latestFrame() const;
@@ -181,7 +191,7 @@ private:
     Reader() = default;
     bool remap(std::size_t bytes);
     Status refuse(const std::string& why) const;
-    Status shrunk() const;
+    Status shrunk(const char* during) const;
 
     std::string name_;
     int fd_ = -1;

@@ -238,8 +238,30 @@ bool segmentBytes(uint64_t bufferBytes, uint64_t& total) {
            !__builtin_add_overflow(buffers, uint64_t(kHeaderBytes), &total) && total <= SIZE_MAX;
 }
 
+// ---- objects cut short -----------------------------------------------------
+
+// What happened to an object mapped at `mapped` bytes that lost pages, for a
+// message: its size now, and whether the loss was caught by a fault while
+// the mapping was `during` ("being read", ...) or, for null, by a look at the
+// object's size first. A fault whose object has grown back since (truncated
+// and restored by somebody) says so rather than naming two equal sizes.
+std::string shrinkage(int fd, uint64_t mapped, const char* during) {
+    struct stat st {};
+    const std::string from = std::to_string(mapped) + " bytes";
+    const std::string when = during ? std::string(" while ") + during : std::string();
+    if (fstat(fd, &st) != 0) return "shrank from " + from + when + " (" + sysError("fstat") + ")";
+    const std::string now = std::to_string(st.st_size) + " bytes";
+    if (uint64_t(st.st_size) < mapped) return "shrank from " + from + " to " + now + when;
+    return "was cut short" + when + " and has grown back to " + now + " since";
+}
+
 // ---- the registry ---------------------------------------------------------
 
+// The user's registry, mapped. Another program of the user may truncate it
+// at any moment (senders never do), so every access to the table runs under
+// the fault guard and is followed by a look at its size. A registry found cut
+// short is refused for the rest of this object's life, with a warning; the
+// next RegistryMap sizes it again and starts over.
 class RegistryMap {
 public:
     // Opens (making them if need be) the user's shared folder and its registry.
@@ -250,79 +272,122 @@ public:
             return;
         }
         const std::string name = shownPath(kRegistryEntry);
-        Fd fd = openEntry(folder_.get(), kRegistryEntry, O_RDWR | O_CREAT | O_EXCL, 0600);
-        if (fd)
-            fchmod(fd.get(), 0600);  // the umask may only have narrowed it; make it exact
+        fd_ = openEntry(folder_.get(), kRegistryEntry, O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd_)
+            fchmod(fd_.get(), 0600);  // the umask may only have narrowed it; make it exact
         else if (errno == EEXIST)
-            fd = openEntry(folder_.get(), kRegistryEntry, O_RDWR);
-        if (!fd) {
+            fd_ = openEntry(folder_.get(), kRegistryEntry, O_RDWR);
+        if (!fd_) {
             refuse("cannot open the sender registry " + name + ": " + std::strerror(errno));
             return;
         }
         struct stat st {};
-        if (!trustworthy(fd.get(), st, why)) {
+        if (!trustworthy(fd_.get(), st, why)) {
             refuse("refusing the sender registry " + name + ": " + why);
             return;
         }
         // Zero bytes are an empty registry, so sizing it is all the set-up it
         // needs, and sizing it twice is harmless.
-        if (st.st_size < off_t(sizeof(Registry)) && ftruncate(fd.get(), sizeof(Registry)) != 0) {
+        if (st.st_size < off_t(sizeof(Registry)) && ftruncate(fd_.get(), sizeof(Registry)) != 0) {
             refuse("cannot size the sender registry " + name + ": " + std::strerror(errno));
             return;
         }
-        void* map = mmap(nullptr, sizeof(Registry), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+        void* map = mmap(nullptr, sizeof(Registry), PROT_READ | PROT_WRITE, MAP_SHARED, fd_.get(), 0);
         if (map == MAP_FAILED) {
             refuse("cannot map the sender registry " + name + ": " + std::strerror(errno));
             return;
         }
-        auto* reg = static_cast<Registry*>(map);
+        map_ = static_cast<Registry*>(map);
         uint32_t magic = 0;
-        reg->magic.compare_exchange_strong(magic, layout::kRegistryMagic);
+        if (!access([&] { map_->magic.compare_exchange_strong(magic, layout::kRegistryMagic); })) return;
         if (magic != 0 && magic != layout::kRegistryMagic) {
             refuse("refusing the sender registry " + name + ": it has an unknown layout");
-            munmap(map, sizeof(Registry));
             return;
         }
-        reg_ = reg;
+        usable_ = true;
     }
     ~RegistryMap() {
-        if (reg_) munmap(reg_, sizeof(Registry));
+        if (map_) munmap(map_, sizeof(Registry));
     }
     RegistryMap(const RegistryMap&) = delete;
     RegistryMap& operator=(const RegistryMap&) = delete;
 
-    Registry* get() const { return reg_; }
+    // Open, of a known layout, and not found cut short so far.
+    bool usable() const { return usable_; }
     // The folder the registry is in, open while the registry is usable.
     int folder() const { return folder_.get(); }
     // Why the registry is not usable (also passed to the warning handler).
     const std::string& problem() const { return problem_; }
 
+    // Each of these is false when the registry is not usable or turns out to
+    // be cut short (then problem() says so).
+    bool readSlots(uint64_t (&words)[kMaxSenders]) {
+        return access([&] {
+            for (int i = 0; i < kMaxSenders; ++i) words[i] = map_->slots[i].load();
+        });
+    }
+    // Frees slot index if it still holds word.
+    bool freeSlot(int index, uint64_t word) {
+        const uint64_t freed = ((word >> 48) + 1) << 48;
+        return access([&] { map_->slots[index].compare_exchange_strong(word, freed); });
+    }
+    // Takes a free slot for hash; index is -1 when all are taken.
+    bool claimSlot(uint64_t hash, int& index, uint64_t& word) {
+        index = -1;
+        return access([&] {
+            for (int i = 0; i < kMaxSenders && index < 0; ++i) {
+                uint64_t seen = map_->slots[i].load();
+                if ((seen & kHashMask) != 0) continue;
+                const uint64_t claimed = (((seen >> 48) + 1) << 48) | hash;
+                if (map_->slots[i].compare_exchange_strong(seen, claimed)) {
+                    index = i;
+                    word = claimed;
+                }
+            }
+        });
+    }
     // Strictly increasing across processes, and still later than older senders
     // if the registry was removed and made again: the monotonic clock.
-    uint64_t nextOrder() {
-        uint64_t last = reg_->lastOrder.load();
-        uint64_t next = 0;
-        do {
-            next = std::max(nowNs(), last + 1);
-        } while (!reg_->lastOrder.compare_exchange_weak(last, next));
-        return next;
+    bool nextOrder(uint64_t& order) {
+        return access([&] {
+            uint64_t last = map_->lastOrder.load();
+            do {
+                order = std::max(nowNs(), last + 1);
+            } while (!map_->lastOrder.compare_exchange_weak(last, order));
+        });
     }
 
 private:
     void refuse(const std::string& message) {
+        usable_ = false;
         problem_ = message;
         warn(message);
     }
 
-    Fd folder_;
-    std::string problem_;
-    Registry* reg_ = nullptr;
-};
+    // Runs f on the mapping under the fault guard, then checks that the
+    // object still holds the whole table (a cut inside its page loses no
+    // page, only the entries past the cut).
+    template <class F>
+    bool access(F&& f) {
+        if (!map_ || cut_) return false;
+        struct stat st {};
+        if (detail::guarded(map_, sizeof(Registry), f) && fstat(fd_.get(), &st) == 0 &&
+            uint64_t(st.st_size) >= sizeof(Registry))
+            return true;
+        cut_ = true;
+        refuse("the sender registry " + shownPath(kRegistryEntry) + " " +
+               shrinkage(fd_.get(), sizeof(Registry), "being used") +
+               " (senders never shrink it: another program cut it short); the next listing tries again");
+        return false;
+    }
 
-void freeSlot(Registry* reg, int index, uint64_t word) {
-    const uint64_t freed = ((word >> 48) + 1) << 48;
-    reg->slots[index].compare_exchange_strong(word, freed);
-}
+    Fd folder_;
+    Fd fd_;
+    std::string problem_;
+    Registry* map_ = nullptr;
+    bool usable_ = false;
+    bool cut_ = false;  // found cut short: never touched again
+};
 
 // ---- segments -------------------------------------------------------------
 
@@ -384,6 +449,19 @@ struct Segment {
     }
 };
 
+// Empty when an announced size (width << 32 | height) is a frame size that
+// fits pixel buffers of bufferBytes each, else why not. total is then the
+// size of a segment with such buffers, which its object must reach.
+std::string sizeProblem(uint64_t size, uint64_t bufferBytes, uint64_t& total) {
+    const uint32_t width = uint32_t(size >> 32), height = uint32_t(size);
+    const std::string shown = "its size " + std::to_string(width) + "x" + std::to_string(height);
+    if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension)
+        return shown + " is out of range";
+    if (uint64_t(width) * height * 4 > bufferBytes) return shown + " exceeds its buffers";
+    if (!segmentBytes(bufferBytes, total)) return "its buffer size overflows";
+    return {};
+}
+
 // What a segment's header says, read in one guarded pass: the checks and the
 // copies made from it never touch the mapping again.
 struct HeaderCopy {
@@ -430,21 +508,9 @@ Found checkHeader(Segment& seg, HeaderCopy& h, std::string& why) {
         why = "its name is malformed";
         return Found::Refused;
     }
-    const uint32_t width = uint32_t(h.size >> 32), height = uint32_t(h.size);
     uint64_t total = 0;
-    if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension) {
-        why = "its size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range";
-        return Found::Refused;
-    }
-    if (uint64_t(width) * height * 4 > h.bufferBytes) {
-        why = "its size " + std::to_string(width) + "x" + std::to_string(height) + " exceeds its buffers";
-        return Found::Refused;
-    }
-    if (!segmentBytes(h.bufferBytes, total)) {
-        why = "its buffer size overflows";
-        return Found::Refused;
-    }
-    if (!seg.ensureMapped(total, why)) return Found::Refused;
+    why = sizeProblem(h.size, h.bufferBytes, total);
+    if (!why.empty() || !seg.ensureMapped(total, why)) return Found::Refused;
     return Found::Ok;
 }
 
@@ -524,17 +590,20 @@ void setWarningHandler(std::function<void(const std::string&)> handler) {
 std::vector<SenderInfo> listSenders() {
     std::vector<SenderInfo> out;
     RegistryMap registry;
-    Registry* reg = registry.get();
-    if (!reg) return out;
+    uint64_t words[kMaxSenders] = {};
+    if (!registry.usable() || !registry.readSlots(words)) return out;
+    // From here on the listing works from this copy. A registry cut short
+    // meanwhile only stops the sweep (freeSlot then does nothing); the
+    // senders found are still checked against their own segments.
     std::vector<uint64_t> seen;
     for (int i = 0; i < kMaxSenders; ++i) {
-        const uint64_t word = reg->slots[i].load();
+        const uint64_t word = words[i];
         const uint64_t hash = word & kHashMask;
         if (hash == 0) continue;
         // A sender that restarted before its dead predecessor was swept has two
         // slots for one segment. Everyone keeps the first, so none drops both.
         if (std::find(seen.begin(), seen.end(), hash) != seen.end()) {
-            freeSlot(reg, i, word);
+            registry.freeSlot(i, word);
             continue;
         }
         const std::string entry = entryForHash(hash);
@@ -543,13 +612,13 @@ std::vector<SenderInfo> listSenders() {
         std::string why;
         const Found found = openSegment(registry.folder(), entry, seg, h, why);
         if (found == Found::Missing) {
-            freeSlot(reg, i, word);
+            registry.freeSlot(i, word);
             continue;
         }
         if (!lockedByOther(seg.fd.get())) {
             // Its sender is gone. Free the slot first, so that nobody lists it
             // while the segment is being removed.
-            freeSlot(reg, i, word);
+            registry.freeSlot(i, word);
             seg.close();
             removeIfDead(registry.folder(), entry);
             continue;
@@ -590,7 +659,7 @@ std::unique_ptr<Sender> Sender::create(std::string_view name, uint32_t width, ui
         return nullptr;
     }
     RegistryMap registry;
-    if (!registry.get()) {
+    if (!registry.usable()) {
         fail(why, "sender " + quoted(name) + ": " + registry.problem());
         return nullptr;
     }
@@ -657,33 +726,39 @@ std::unique_ptr<Sender> Sender::create(std::string_view name, uint32_t width, ui
     s->fd_ = fd.release();
     s->map_ = map;
     s->mapBytes_ = std::size_t(total);
+    s->bufferBytes_ = bufferBytes;
     s->width_ = width;
     s->height_ = height;
 
+    uint64_t order = 0;
+    if (!registry.nextOrder(order)) {
+        fail(why, "sender " + quoted(name) + ": " + registry.problem());
+        return nullptr;  // the destructor removes the segment
+    }
     auto* h = static_cast<SegmentHeader*>(map);
-    h->version = layout::kVersion;
-    h->headerBytes = kHeaderBytes;
-    h->bufferCount = kBufferCount;
-    h->pid = getpid();
-    h->nameLength = uint32_t(name.size());
-    std::memcpy(h->name, name.data(), name.size());
-    h->name[name.size()] = '\0';
-    h->bufferBytes.store(bufferBytes);
-    h->size.store(packSize(width, height));
-    h->latest.store(0);
-    h->order = registry.nextOrder();
-    h->magic.store(layout::kSegmentMagic, std::memory_order_release);
+    const pid_t pid = getpid();
+    if (!detail::guarded(map, s->mapBytes_, [&] {
+            h->version = layout::kVersion;
+            h->headerBytes = kHeaderBytes;
+            h->bufferCount = kBufferCount;
+            h->pid = pid;
+            h->nameLength = uint32_t(name.size());
+            std::memcpy(h->name, name.data(), name.size());
+            h->name[name.size()] = '\0';
+            h->bufferBytes.store(bufferBytes);
+            h->size.store(packSize(width, height));
+            h->latest.store(0);
+            h->order = order;
+            h->magic.store(layout::kSegmentMagic, std::memory_order_release);
+        })) {
+        fail(why, "sender " + quoted(name) + ": its shared memory " + shrinkage(s->fd_, total, "being made") +
+                      " (another program cut it short)");
+        return nullptr;
+    }
 
-    const uint64_t hash = layout::nameHash(name);
-    Registry* reg = registry.get();
-    for (int i = 0; i < kMaxSenders && s->slot_ < 0; ++i) {
-        uint64_t word = reg->slots[i].load();
-        if ((word & kHashMask) != 0) continue;
-        const uint64_t claimed = (((word >> 48) + 1) << 48) | hash;
-        if (reg->slots[i].compare_exchange_strong(word, claimed)) {
-            s->slot_ = i;
-            s->slotWord_ = claimed;
-        }
+    if (!registry.claimSlot(layout::nameHash(name), s->slot_, s->slotWord_)) {
+        fail(why, "sender " + quoted(name) + ": " + registry.problem());
+        return nullptr;
     }
     if (s->slot_ < 0) {
         fail(why, "sender " + quoted(name) + ": " + std::to_string(kMaxSenders) + " senders are running already");
@@ -695,7 +770,7 @@ std::unique_ptr<Sender> Sender::create(std::string_view name, uint32_t width, ui
 Sender::~Sender() {
     if (slot_ >= 0) {
         RegistryMap registry;
-        if (registry.get()) freeSlot(registry.get(), slot_, slotWord_);
+        if (registry.usable()) registry.freeSlot(slot_, slotWord_);
     }
     // We hold the lock, so nobody else can have replaced the object; the check
     // only guards against a user who removed it by hand.
@@ -705,16 +780,30 @@ Sender::~Sender() {
     if (folder_ >= 0) ::close(folder_);
 }
 
+// Another program cut the segment short under us: said once, and from then
+// on this sender writes nothing (its readers refuse the segment anyway).
+bool Sender::cutShort() {
+    if (!cut_)
+        warn("sender " + quoted(name_) + " stops: its shared memory " +
+             shrinkage(fd_, mapBytes_, "being written") +
+             " (senders never shrink it: another program cut it short)");
+    cut_ = true;
+    return false;
+}
+
 bool Sender::grow(uint64_t bufferBytes) {
     uint64_t total = 0;
     segmentBytes(bufferBytes, total);
     auto* h = static_cast<SegmentHeader*>(map_);
     // The buffers move when their size changes: no frame in them stays valid.
-    for (FrameSlot& slot : h->frames) {
-        const uint64_t seq = slot.seq.load(std::memory_order_relaxed);
-        if ((seq & 1) == 0) slot.seq.store(seq + 1, std::memory_order_relaxed);
-    }
-    h->latest.store(0, std::memory_order_relaxed);
+    if (!detail::guarded(map_, mapBytes_, [&] {
+            for (FrameSlot& slot : h->frames) {
+                const uint64_t seq = slot.seq.load(std::memory_order_relaxed);
+                if ((seq & 1) == 0) slot.seq.store(seq + 1, std::memory_order_relaxed);
+            }
+            h->latest.store(0, std::memory_order_relaxed);
+        }))
+        return cutShort();
     std::atomic_thread_fence(std::memory_order_release);
     if (int err = posix_fallocate(fd_, 0, off_t(total)); err != 0) {
         warn("sender " + quoted(name_) + ": cannot grow to " + std::to_string(total) + " bytes: " + std::strerror(err));
@@ -727,24 +816,30 @@ bool Sender::grow(uint64_t bufferBytes) {
     }
     map_ = map;
     mapBytes_ = std::size_t(total);
-    static_cast<SegmentHeader*>(map_)->bufferBytes.store(bufferBytes, std::memory_order_release);
+    bufferBytes_ = bufferBytes;
+    h = static_cast<SegmentHeader*>(map_);
+    if (!detail::guarded(map_, mapBytes_,
+                         [&] { h->bufferBytes.store(bufferBytes, std::memory_order_release); }))
+        return cutShort();
     return true;
 }
 
 bool Sender::resize(uint32_t width, uint32_t height) {
+    if (cut_) return false;
     if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension) {
         warn("sender " + quoted(name_) + ": size " + std::to_string(width) + "x" + std::to_string(height) +
              " is out of range");
         return false;
     }
     if (width == width_ && height == height_) return true;
-    auto* h = static_cast<SegmentHeader*>(map_);
     const uint64_t needed = uint64_t(width) * height * 4;
-    if (needed > h->bufferBytes.load(std::memory_order_relaxed) && !grow(bufferBytesFor(width, height)))
-        return false;
-    h = static_cast<SegmentHeader*>(map_);
-    h->latest.store(0, std::memory_order_release);
-    h->size.store(packSize(width, height), std::memory_order_release);
+    if (needed > bufferBytes_ && !grow(bufferBytesFor(width, height))) return false;
+    auto* h = static_cast<SegmentHeader*>(map_);
+    if (!detail::guarded(map_, mapBytes_, [&] {
+            h->latest.store(0, std::memory_order_release);
+            h->size.store(packSize(width, height), std::memory_order_release);
+        }))
+        return cutShort();
     width_ = width;
     height_ = height;
     return true;
@@ -756,23 +851,28 @@ bool Sender::send(const uint8_t* rgba, uint32_t width, uint32_t height, bool fli
     auto* h = static_cast<SegmentHeader*>(map_);
     const uint64_t frame = frame_ + 1;
     const uint32_t index = uint32_t(frame % kBufferCount);
-    FrameSlot& slot = h->frames[index];
-    uint64_t seq = slot.seq.load(std::memory_order_relaxed);
-    if ((seq & 1) == 0) slot.seq.store(++seq, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-
     const std::size_t row = std::size_t(width) * 4;
-    uint8_t* dst = static_cast<uint8_t*>(map_) + kHeaderBytes + index * h->bufferBytes.load(std::memory_order_relaxed);
-    if (!flip) {
-        std::memcpy(dst, rgba, row * height);
-    } else {
-        for (uint32_t y = 0; y < height; ++y) std::memcpy(dst + row * y, rgba + row * (height - 1 - y), row);
-    }
-    slot.size.store(packSize(width, height), std::memory_order_relaxed);
-    slot.frame.store(frame, std::memory_order_relaxed);
-    slot.sentNs.store(sentNs, std::memory_order_relaxed);
-    slot.seq.store(seq + 1, std::memory_order_release);
-    h->latest.store(frame, std::memory_order_release);
+    // Our own idea of the buffer size, not the header's: nobody can make us
+    // write outside the mapping.
+    uint8_t* dst = static_cast<uint8_t*>(map_) + kHeaderBytes + index * bufferBytes_;
+    if (!detail::guarded(map_, mapBytes_, [&] {
+            FrameSlot& slot = h->frames[index];
+            uint64_t seq = slot.seq.load(std::memory_order_relaxed);
+            if ((seq & 1) == 0) slot.seq.store(++seq, std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_release);
+            if (!flip) {
+                std::memcpy(dst, rgba, row * height);
+            } else {
+                for (uint32_t y = 0; y < height; ++y)
+                    std::memcpy(dst + row * y, rgba + row * (height - 1 - y), row);
+            }
+            slot.size.store(packSize(width, height), std::memory_order_relaxed);
+            slot.frame.store(frame, std::memory_order_relaxed);
+            slot.sentNs.store(sentNs, std::memory_order_relaxed);
+            slot.seq.store(seq + 1, std::memory_order_release);
+            h->latest.store(frame, std::memory_order_release);
+        }))
+        return cutShort();
     frame_ = frame;
     return true;
 }
@@ -833,22 +933,44 @@ Reader::Status Reader::refuse(const std::string& why) const {
 
 // Senders only grow their objects; one that shrinks it takes pages of our
 // mapping away. Said once, and from then on this reader reads nothing.
-Reader::Status Reader::shrunk() const {
-    struct stat st {};
-    const std::string now = fstat(fd_, &st) == 0 ? std::to_string(st.st_size) + " bytes" : sysError("fstat");
-    return refuse("its shared memory shrank from " + std::to_string(mapBytes_) + " bytes to " + now);
+// during: what the reader was doing when a fault caught the loss; null when
+// a look at the object's size found it.
+Reader::Status Reader::shrunk(const char* during) const {
+    return refuse("its shared memory " + shrinkage(fd_, mapBytes_, during));
 }
 
 bool Reader::senderSize(uint32_t& width, uint32_t& height) const {
     const auto* h = static_cast<const SegmentHeader*>(map_);
-    uint64_t size = 0;
+    uint64_t size = 0, bufferBytes = 0;
     if (refused_) return false;
-    // The size decides what the caller allocates: one read from a shrunk
-    // object's zeroed tail would be 0x0.
+    // The size decides what the caller allocates, so it is checked on every
+    // call as at connection: against the buffers, and those against the
+    // object. The size first: a sender grows its object and then its buffers
+    // before it announces a size that needs them.
+    if (!detail::guarded(map_, mapBytes_, [&] {
+            size = h->size.load(std::memory_order_acquire);
+            bufferBytes = h->bufferBytes.load(std::memory_order_acquire);
+        })) {
+        shrunk("being read");
+        return false;
+    }
     struct stat st {};
-    if (fstat(fd_, &st) != 0 || uint64_t(st.st_size) < mapBytes_ ||
-        !detail::guarded(map_, mapBytes_, [&] { size = h->size.load(std::memory_order_acquire); })) {
-        shrunk();
+    if (fstat(fd_, &st) != 0) {
+        refuse(sysError("fstat"));
+        return false;
+    }
+    // A shrunk object's zeroed tail would read as 0x0.
+    if (uint64_t(st.st_size) < mapBytes_) {
+        shrunk(nullptr);
+        return false;
+    }
+    uint64_t total = 0;
+    std::string why = sizeProblem(size, bufferBytes, total);
+    if (why.empty() && total > uint64_t(st.st_size))
+        why = "its buffers (" + std::to_string(total) + " bytes) exceed the object (" +
+              std::to_string(st.st_size) + " bytes)";
+    if (!why.empty()) {
+        refuse(why);
         return false;
     }
     width = uint32_t(size >> 32);
@@ -861,7 +983,7 @@ uint64_t Reader::latestFrame() const {
     uint64_t latest = 0;
     if (refused_) return 0;
     if (!detail::guarded(map_, mapBytes_, [&] { latest = h->latest.load(std::memory_order_acquire); }))
-        shrunk();
+        shrunk("being read");
     return latest;
 }
 
@@ -882,7 +1004,7 @@ Reader::Status Reader::read(const std::function<void(const FrameView&)>& consume
         // One that comes later is caught by the guards below.
         struct stat st {};
         if (fstat(fd_, &st) != 0) return refuse(sysError("fstat"));
-        if (uint64_t(st.st_size) < mapBytes_) return shrunk();
+        if (uint64_t(st.st_size) < mapBytes_) return shrunk(nullptr);
 
         const auto* h = static_cast<const SegmentHeader*>(map_);
         uint64_t latest = 0, seq = 0, size = 0, frame = 0, sentNs = 0, bufferBytes = 0;
@@ -897,7 +1019,7 @@ Reader::Status Reader::read(const std::function<void(const FrameView&)>& consume
             sentNs = slot.sentNs.load(std::memory_order_relaxed);
             bufferBytes = h->bufferBytes.load(std::memory_order_relaxed);
         });
-        if (!read) return shrunk();
+        if (!read) return shrunk("being read");
         if (latest == 0) return Status::NoFrame;
         if (seq & 1) continue;  // being written, or emptied by a resize
         const uint32_t width = uint32_t(size >> 32), height = uint32_t(size);
@@ -923,7 +1045,7 @@ Reader::Status Reader::read(const std::function<void(const FrameView&)>& consume
         };
         uint64_t after = 0;
         if (!fits) {
-            if (!seqNow(after)) return shrunk();
+            if (!seqNow(after)) return shrunk("being read");
             if (after != seq) continue;
             warn("refusing a frame of sender " + quoted(name_) + ": its size " + std::to_string(width) + "x" +
                  std::to_string(height) + " does not fit its buffers");
@@ -933,9 +1055,9 @@ Reader::Status Reader::read(const std::function<void(const FrameView&)>& consume
         // hands the pixels to (a GL driver) can fault on a shrinking object.
         const std::size_t bytes = std::size_t(width) * height * 4;
         if (pixels_.size() < bytes) pixels_.resize(bytes);
-        if (!detail::guardedCopy(pixels_.data(), static_cast<const uint8_t*>(map_) + offset, bytes) ||
-            !seqNow(after))
-            return shrunk();
+        if (!detail::guardedCopy(pixels_.data(), static_cast<const uint8_t*>(map_) + offset, bytes))
+            return shrunk("its frame was being copied");
+        if (!seqNow(after)) return shrunk("being read");
         if (after != seq) continue;
         consume({pixels_.data(), width, height, frame, sentNs});
         return Status::Ok;

@@ -19,8 +19,9 @@
 extern char** environ;
 
 // Polls until pred() holds or the deadline passes; returns pred()'s last value.
+// The default deadline is one that only a stuck program reaches.
 template <class Pred>
-bool waitFor(Pred pred, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+bool waitFor(Pred pred, std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return pred();
@@ -42,8 +43,9 @@ inline std::string uniqueName(const std::string& what) {
 
 class SenderProcess {
 public:
-    // Starts the tool with these arguments (its stdout discarded).
-    explicit SenderProcess(const std::vector<std::string>& args) {
+    // Starts the tool with these arguments (its stdout discarded; its stderr
+    // into the file errorPath when given).
+    explicit SenderProcess(const std::vector<std::string>& args, const std::string& errorPath = {}) {
         std::vector<std::string> all{ZB_SPOUT_SENDER};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -52,15 +54,18 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (!errorPath.empty())
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     // Starts `--name name --size WxH` plus extra arguments, and waits until it is listed.
     static SenderProcess started(const std::string& name, const std::string& size,
-                                 std::vector<std::string> extra = {}) {
+                                 std::vector<std::string> extra = {}, const std::string& errorPath = {}) {
         std::vector<std::string> args{"--name", name, "--size", size};
         args.insert(args.end(), extra.begin(), extra.end());
-        SenderProcess p(args);
+        SenderProcess p(args, errorPath);
         p.listed_ = p.pid_ > 0 && waitFor([&] { return isListed(name) || !p.running(); }) && p.running();
         return p;
     }
@@ -78,7 +83,7 @@ public:
         return false;
     }
 
-    // Signals the child and reaps it (SIGKILL after 10 s); its wait status.
+    // Signals the child and reaps it (SIGKILL after 30 s); its wait status.
     int stop(int sig) {
         if (!running()) return status_;
         kill(pid_, sig);

@@ -11,7 +11,9 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <random>
 #include <regex>
 #include <set>
 #include <thread>
@@ -168,7 +170,7 @@ TEST(SpoutDiscovery, ListsSendersInStartOrderAndTheNewestIsActive) {
     EXPECT_EQ(std::string(name), first);
 }
 
-TEST(SpoutDiscovery, KilledSenderDisappearsWithinASecondAndItsNameIsFree) {
+TEST(SpoutDiscovery, KilledSenderDisappearsAtTheNextListingAndItsNameIsFree) {
     const std::string name = uniqueName("killed");
     SenderProcess p = SenderProcess::started(name, "32x32");
     ASSERT_TRUE(p.listed());
@@ -176,8 +178,12 @@ TEST(SpoutDiscovery, KilledSenderDisappearsWithinASecondAndItsNameIsFree) {
     ASSERT_TRUE(reader);
     EXPECT_TRUE(reader->senderAlive());
 
-    p.stop(SIGKILL);
-    EXPECT_TRUE(waitFor([&] { return !isListed(name); }, 1s));
+    // The kernel drops a dead process's locks before its parent can reap it,
+    // so the first listing after the reap already knows: no timeout, however
+    // slow the machine.
+    const int status = p.stop(SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_FALSE(isListed(name));
     EXPECT_FALSE(objectExists(spoutshm::segmentPath(name)));
     EXPECT_FALSE(reader->senderAlive());
     EXPECT_EQ(reader->read([](const spoutshm::FrameView&) {}), Reader::Status::Gone);
@@ -342,6 +348,9 @@ private:
     std::size_t bytes_ = 0;
 };
 
+// The object of a well-behaved 4x2 sender: its header and three buffers of a page.
+constexpr std::size_t kValidBytes = spoutshm::layout::kHeaderBytes + 3 * 4096;
+
 // What a well-behaved 4x2 sender with one frame would have written.
 void writeValidHeader(SegmentHeader* h, const std::string& name) {
     using namespace spoutshm::layout;
@@ -363,7 +372,6 @@ void writeValidHeader(SegmentHeader* h, const std::string& name) {
 
 TEST(SpoutSegments, ASegmentThatLiesAboutItsSizeIsRefusedNotReadPast) {
     using namespace spoutshm::layout;
-    constexpr std::size_t kValidBytes = kHeaderBytes + 3 * 4096;
     struct Case {
         const char* lie;
         std::size_t objectBytes;
@@ -461,7 +469,6 @@ TEST(SpoutSegments, OnlyTheUserCanOpenTheObjects) {
 
 TEST(SpoutSegments, ASegmentThatShrinksUnderItsReaderIsRefusedNotAFault) {
     using namespace spoutshm::layout;
-    constexpr std::size_t kValidBytes = kHeaderBytes + 3 * 4096;
     // The one frame of writeValidHeader lies in buffer 1, at kHeaderBytes + 4096.
     struct Case {
         const char* what;
@@ -513,8 +520,55 @@ TEST(SpoutSegments, ASegmentThatShrinksUnderItsReaderIsRefusedNotAFault) {
     }
 }
 
+TEST(SpoutSegments, ASizeThatOutgrowsItsBuffersAfterConnectionIsRefused) {
+    // The announced size decides what a receiver allocates, on every frame.
+    using namespace spoutshm::layout;
+    struct Case {
+        const char* lie;
+        uint64_t size;
+        uint64_t bufferBytes;  // 0: as made
+        std::string refusal;
+    } cases[] = {
+        {"larger than the buffers", packSize(16384, 16384), 0, "its size 16384x16384 exceeds its buffers"},
+        {"all ones each way", packSize(0xffffffffu, 0xffffffffu), 0,
+         "its size 4294967295x4294967295 is out of range"},
+        {"zero", 0, 0, "its size 0x0 is out of range"},
+        {"buffers larger than the object", packSize(16384, 16384), uint64_t(16384) * 16384 * 4,
+         "its buffers (3221229568 bytes) exceed the object (16384 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lie);
+        const std::string name = uniqueName("lying size");
+        ForgedSegment forged(name, kValidBytes);
+        ASSERT_TRUE(forged.bytes());
+        auto* header = reinterpret_cast<SegmentHeader*>(forged.bytes());
+        writeValidHeader(header, name);
+        SpoutReceiver receiver;
+        char buffer[256] = {};
+        std::strcpy(buffer, name.c_str());
+        unsigned w = 0, h = 0;
+        ASSERT_TRUE(receiver.CreateReceiver(buffer, w, h));
+        ASSERT_EQ(w, 4u);
+        ASSERT_EQ(h, 2u);
+
+        if (c.bufferBytes) header->bufferBytes.store(c.bufferBytes);
+        header->size.store(c.size);
+        WarningCapture warnings;
+        // Connected, then at the next connection: refused, the size left as it was.
+        for (const char* when : {"connected", "opened again"}) {
+            SCOPED_TRACE(when);
+            warnings.clear();
+            EXPECT_FALSE(receiver.ReceiveTexture(buffer, w, h));
+            EXPECT_EQ(w, 4u);
+            EXPECT_EQ(h, 2u);
+            EXPECT_TRUE(warnings.any(c.refusal))
+                << (warnings.messages.empty() ? "" : warnings.messages.back());
+        }
+    }
+}
+
 TEST(SpoutSegments, AReaderSurvivesAnObjectShrinkingDuringItsCopies) {
-    // Big frames make long copies, so that many shrinks land inside one.
+    // Big frames make long copies, so that cuts can land inside one.
     using namespace spoutshm::layout;
     constexpr uint32_t kSide = 2048;
     constexpr std::size_t kBuffer = std::size_t(kSide) * kSide * 4;
@@ -528,30 +582,67 @@ TEST(SpoutSegments, AReaderSurvivesAnObjectShrinkingDuringItsCopies) {
     header->size.store(packSize(kSide, kSide));
     header->frames[1].size.store(packSize(kSide, kSide));
 
-    std::atomic<bool> done{false};
+    // How long a read of the whole object takes here and now.
+    const auto ignore = [](const spoutshm::FrameView&) {};
+    std::unique_ptr<Reader> whole = Reader::open(name);
+    ASSERT_TRUE(whole);
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_EQ(whole->read(ignore), Reader::Status::Ok);
+    const auto readTime = std::chrono::steady_clock::now() - before;
+
+    // Each round: a reader opens the whole object and reads, while the
+    // shrinker cuts the frame's buffer in half after a random part of that
+    // read time: before the copy (the size check refuses), inside it (the
+    // fault guard must), or after it. The object is whole again for the next
+    // round, so the reader's start never races the cut, however slow the
+    // machine.
+    enum Phase { kIdle, kReading, kCut, kDone };
+    std::atomic<int> phase{kIdle};
     std::thread shrinker([&] {
-        while (!done) {
+        std::mt19937 random(1);
+        std::uniform_int_distribution<long long> delay(0, std::chrono::nanoseconds(readTime).count());
+        for (;;) {
+            int p = phase.load();
+            while (p != kReading && p != kDone) {
+                std::this_thread::yield();
+                p = phase.load();
+            }
+            if (p == kDone) return;
+            const auto at = std::chrono::steady_clock::now() + std::chrono::nanoseconds(delay(random));
+            while (std::chrono::steady_clock::now() < at) std::this_thread::yield();
             ftruncate(forged.fd(), off_t(kHeaderBytes + kBuffer + kBuffer / 2));
-            std::this_thread::yield();
-            ftruncate(forged.fd(), off_t(kBytes));
+            phase = kCut;
         }
     });
     WarningCapture warnings;
-    int ok = 0, refused = 0;
+    int rounds = 0, ok = 0, beforeCopy = 0, duringCopy = 0, other = 0;
     waitFor(
         [&] {
+            ++rounds;
+            EXPECT_EQ(ftruncate(forged.fd(), off_t(kBytes)), 0);
             std::unique_ptr<Reader> reader = Reader::open(name);
-            if (!reader) return false;
-            Reader::Status status;
-            readFrame(*reader, &status);
-            ok += status == Reader::Status::Ok;
-            refused += status == Reader::Status::Refused;
-            return refused >= 20;
+            EXPECT_TRUE(reader);  // a whole object opens
+            if (!reader) return true;
+            warnings.clear();
+            phase = kReading;
+            const Reader::Status status = reader->read(ignore);
+            while (phase.load() != kCut) std::this_thread::yield();
+            if (status == Reader::Status::Ok)
+                ++ok;
+            else if (status == Reader::Status::Refused && warnings.any("while its frame was being copied"))
+                ++duringCopy;
+            else if (status == Reader::Status::Refused && warnings.any("shrank from"))
+                ++beforeCopy;
+            else
+                ++other;
+            return duringCopy >= 5;
         },
-        20s);
-    done = true;
+        60s);
+    phase = kDone;
     shrinker.join();
-    EXPECT_GE(refused, 20) << ok << " whole reads";
+    EXPECT_GE(duringCopy, 5) << rounds << " rounds: " << ok << " whole, " << beforeCopy
+                             << " cut before the copy";
+    EXPECT_EQ(other, 0);
 }
 
 namespace {
@@ -770,4 +861,129 @@ TEST(SpoutFolder, OnlyAFolderOfOursWithMode0700IsUsed) {
         EXPECT_FALSE(Reader::open(name));
         EXPECT_TRUE(warnings.any(refusal));
     }
+}
+
+// ---- another program of the user cutting the objects short ----------------
+
+namespace {
+
+// A child process that cuts an object to `cut` bytes and gives it back its
+// size, over and over, until it is stopped: another program gone wrong.
+class Truncator {
+public:
+    Truncator(const std::string& path, off_t cut, off_t whole) {
+        const int fd = open(path.c_str(), O_RDWR);
+        if (fd < 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            for (;;)
+                if (ftruncate(fd, cut) != 0 || ftruncate(fd, whole) != 0) _exit(1);
+        }
+        close(fd);
+    }
+    ~Truncator() { stop(); }
+    bool started() const { return pid_ > 0; }
+    // Kills and reaps it; true when it was still cutting until then.
+    bool stop() {
+        if (pid_ <= 0) return false;
+        kill(pid_, SIGKILL);
+        int status = 0;
+        const bool reaped = waitpid(pid_, &status, 0) == pid_;
+        pid_ = -1;
+        return reaped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+}  // namespace
+
+TEST(SpoutRegistry, ListingAndSendingSurviveAnotherProgramTruncatingTheRegistry) {
+    // A registry of this test's own: cutting it drops every sender listed in it.
+    PrivateRuntimeFolder runtime;
+    ASSERT_FALSE(runtime.path().empty());
+    std::unique_ptr<Sender> sender = Sender::create(uniqueName("registry"), 4, 4);
+    ASSERT_TRUE(sender);
+    const std::string registry = spoutshm::registryPath();
+    const std::string cutShort = "the sender registry " + registry + " ";
+
+    WarningCapture warnings;
+    int listings = 0, caught = 0;
+    {
+        Truncator truncator(registry, 0, off_t(sizeof(spoutshm::layout::Registry)));
+        ASSERT_TRUE(truncator.started());
+        waitFor(
+            [&] {
+                warnings.clear();
+                // As the source pane scans: a count, then the names; and
+                // senders starting and stopping beside it.
+                SpoutReceiver receiver;
+                char name[256];
+                for (int i = 0, n = receiver.GetSenderCount(); i < n; ++i) receiver.GetSenderName(i, name);
+                Sender::create(uniqueName("passing"), 4, 4);
+                ++listings;
+                for (const std::string& m : warnings.messages)
+                    if (m.find(cutShort) != std::string::npos) {
+                        EXPECT_NE(m.find("another program cut it short"), std::string::npos) << m;
+                        ++caught;
+                        break;
+                    }
+                return caught >= 20;
+            },
+            60s);
+        EXPECT_TRUE(truncator.stop());  // it cut until the end
+    }
+    EXPECT_GE(caught, 20) << listings << " listings";
+
+    // Left alone again, the next listing and the next sender find it whole.
+    warnings.clear();
+    const std::string after = uniqueName("after the cuts");
+    std::unique_ptr<Sender> again = Sender::create(after, 4, 4);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(isListed(after));
+    EXPECT_TRUE(warnings.messages.empty()) << warnings.messages.front();
+}
+
+TEST(SpoutSenderTool, StopsWithAMessageWhenAnotherProgramCutsItsSegment) {
+    using spoutshm::layout::kHeaderBytes;
+    constexpr std::size_t kBytes = kHeaderBytes + 3 * 64 * 64 * 4;
+    struct Case {
+        const char* cut;
+        off_t bytes;
+    } cases[] = {
+        {"its pixel buffers", off_t(kHeaderBytes)},
+        {"everything", 0},
+    };
+    char errors[] = "/tmp/zb-spout-sender-errors-XXXXXX";
+    const int errorsFd = mkstemp(errors);
+    ASSERT_GE(errorsFd, 0);
+    close(errorsFd);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cut);
+        const std::string name = uniqueName("cut sender");
+        SenderProcess p = SenderProcess::started(name, "64x64", {"--fps", "0"}, errors);
+        ASSERT_TRUE(p.listed());
+        const int fd = open(spoutshm::segmentPath(name).c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, c.bytes), 0);
+        close(fd);
+
+        // Not killed by the lost pages: it says why and stops, taking its
+        // sender off the list.
+        EXPECT_TRUE(waitFor([&] { return !p.running(); }));
+        const int status = p.stop(SIGTERM);
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        std::ifstream in(errors);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(said.find("spout: sender \"" + name + "\" stops: its shared memory shrank from " +
+                            std::to_string(kBytes) + " bytes to " + std::to_string(c.bytes) +
+                            " bytes while being written"),
+                  std::string::npos)
+            << said;
+        EXPECT_FALSE(isListed(name));
+        EXPECT_FALSE(objectExists(spoutshm::segmentPath(name)));
+    }
+    unlink(errors);
 }

@@ -11,6 +11,7 @@
 #include "mapping/MpMediaPool.h"
 #include "mapping/MpSource.h"
 #include "mapping/ofxSpout2Receiver.h"
+#include "ofUtils.h"
 
 using namespace std::chrono_literals;
 
@@ -142,13 +143,23 @@ TEST_F(SpoutReceiverTest, PoolPassConnectsASenderThatStartsLaterWithinAboutASeco
 
     SenderProcess sender = SenderProcess::started(name, "48x30", {"--fps", "60"});
     ASSERT_TRUE(sender.listed());
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(waitFor([&] {
+    // Frames until the next pass, which must connect it. That pass comes
+    // about a second after the one before: at the first frame later than
+    // that. Measured on the clock the pool reads, around the frames that
+    // really ran: the frame before the pass began at or before passBefore + 1 s.
+    const float passBefore = pool->lastSpoutCheck;
+    float frameBegan = 0, previousFrameBegan = 0;
+    ASSERT_TRUE(waitFor([&] {
+        previousFrameBegan = frameBegan;
+        frameBegan = ofGetElapsedTimef();
         pool->update();
-        return r.connected;
+        return pool->lastSpoutCheck != passBefore;
     }));
-    // The next pass comes within one second; the rest is slack for a loaded machine.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+    const float frameEnded = ofGetElapsedTimef();
+    EXPECT_TRUE(r.connected);
+    if (previousFrameBegan > 0) {  // else the pass was due at the first frame
+        EXPECT_LE(pool->lastSpoutCheck - passBefore, 1.0f + (frameEnded - previousFrameBegan) + 1e-3f);
+    }
     EXPECT_EQ(pool->getWidth(source->id), 48);
     EXPECT_EQ(pool->getHeight(source->id), 30);
     EXPECT_GE(receivePicture(r.texture, [&] { pool->update(); }), 1);

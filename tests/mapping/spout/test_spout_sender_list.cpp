@@ -7,8 +7,6 @@
 #include "SenderProcess.h"
 #include "mapping/ofxSpout2SenderList.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 // Every name the list gives, read the way the pane reads them.
@@ -60,18 +58,28 @@ TEST(SpoutSenderList, ListsTheRunningSendersByName) {
     EXPECT_TRUE(contains(listedNames(), longest));
 }
 
-TEST(SpoutSenderList, KilledSenderLeavesTheCountWithinASecond) {
-    const std::string name = uniqueName("killed");
-    SenderProcess sender = SenderProcess::started(name, "16x8");
+TEST(SpoutSenderList, KilledSenderLeavesTheCountAtTheNextScan) {
+    // Other programs of the user may start and stop senders meanwhile, so
+    // only this test's own senders are counted, by name.
+    const std::string killed = uniqueName("killed");
+    const std::string kept = uniqueName("kept");
+    SenderProcess sender = SenderProcess::started(killed, "16x8");
+    SenderProcess other = SenderProcess::started(kept, "16x8");
     ASSERT_TRUE(sender.listed());
-    const int before = ofxSpout2::SenderList().getSenderCount();
-    ASSERT_TRUE(contains(listedNames(), name));
+    ASSERT_TRUE(other.listed());
+    const auto ours = [&] {
+        std::vector<std::string> names;
+        for (const std::string& n : listedNames())
+            if (n == killed || n == kept) names.push_back(n);
+        return names;
+    };
+    ASSERT_EQ(ours(), (std::vector<std::string>{killed, kept}));
 
-    // SIGKILL: the tool gets no chance to take itself off the list.
+    // SIGKILL: the tool gets no chance to take itself off the list. The
+    // kernel drops its lock before the reap, so the next scan leaves it out.
     const int status = sender.stop(SIGKILL);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    EXPECT_TRUE(waitFor([&] { return ofxSpout2::SenderList().getSenderCount() == before - 1; }, 1000ms));
-    EXPECT_FALSE(contains(listedNames(), name));
+    EXPECT_EQ(ours(), std::vector<std::string>{kept});
 }
 
 }  // namespace
