@@ -1,13 +1,14 @@
-// Video clips for tests, made by ffmpeg when a suite starts (clips are never
-// committed). Every picture of a counter clip is one flat colour that encodes
-// its frame number, so a test tells from any single pixel of the picture,
-// read from the player, a texture or a window, which frame is on show.
+// Video clips for tests, made once by ffmpeg when the tests are built (clips
+// are never committed; tests/CMakeLists.txt makes them). Every picture of a
+// counter clip is one flat colour that encodes its frame number, so a test
+// tells from any single pixel of the picture, read from the player, a
+// texture or a window, which frame is on show.
 //
 // A suite keeps a ClipFolder for its lifetime (SetUpTestSuite to
-// TearDownTestSuite); makeCounterClips() alone fills a folder of the
-// caller's. Both need the path of ffmpeg, which the tests' CMake passes as
-// ZB_FFMPEG. CTest runs cases in parallel processes, so folders are named
-// after the process.
+// TearDownTestSuite): a folder of its own with copies of the clips, to which
+// it may add files. The test's CMake gives it the clips with
+// zb_use_test_clips (ZB_TEST_CLIPS). CTest runs cases in parallel processes,
+// so folders are named after the process.
 #pragma once
 
 #include <cmath>
@@ -41,26 +42,6 @@ inline bool isCounterColour(int red, int green, int blue) {
            near(blue, 128);
 }
 
-inline bool runQuietly(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// In `dir`: count.mp4 (H.264 with an AAC track, so the audio has to go
-// somewhere even without a sound device) and count.webm (VP8, no audio).
-// False when ffmpeg is missing or fails.
-inline bool makeCounterClips(const std::filesystem::path& dir, const std::string& ffmpeg) {
-    std::filesystem::create_directories(dir);
-    const std::string run = ffmpeg + " -nostdin -loglevel error -y ";
-    const std::string counter =
-        "-f lavfi -i \"color=c=black:s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-        ":r=" + std::to_string(kRate) + ":d=" + std::to_string(kFrames / kRate) +
-        ",format=rgb24,geq=r='mod(N\\,8)*32+16':g='floor(N/8)*32+16':b=128\" ";
-    const std::string out = (dir / "count").string();
-    return runQuietly(run + counter + "-f lavfi -i sine=frequency=440:duration=2 -c:v libx264 -pix_fmt yuv420p " +
-                      "-qp 10 -c:a aac -shortest \"" + out + ".mp4\"") &&
-           runQuietly(run + counter + "-c:v libvpx -b:v 1M \"" + out + ".webm\"");
-}
-
 inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -70,15 +51,31 @@ inline std::string readFile(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The counter clips in a temporary folder of this process, removed with the
-// object. Tests add their own files with path().
+// Where the build put the clips: count.mp4 (H.264 with an AAC track, so
+// the audio has to go somewhere even without a sound device), count.webm
+// (VP8, no audio) and audio.wav (a sound alone).
+inline const char* clipsDir() {
+    return ZB_TEST_CLIPS;
+}
+
+// Copies of the counter clips in a temporary folder of this process, removed
+// with the object. Tests add their own files with path().
 class ClipFolder {
 public:
-    explicit ClipFolder(const std::string& ffmpeg) {
+    ClipFolder() {
         static int made = 0;
         dir_ = std::filesystem::temp_directory_path() /
                ("zb-clips-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
-        ready_ = makeCounterClips(dir_, ffmpeg);
+        std::error_code failed;
+        std::filesystem::create_directories(dir_, failed);
+        for (const char* name : {"count.mp4", "count.webm"})
+            if (!failed)
+                std::filesystem::copy_file(std::filesystem::path(clipsDir()) / name, dir_ / name, failed);
+        ready_ = !failed;
+        if (failed)
+            problem_ = "no test clips in " + std::string(clipsDir()) +
+                       " (the build makes them with ffmpeg), or " + dir_.string() +
+                       " could not be written: " + failed.message();
     }
     ~ClipFolder() {
         std::error_code ignored;
@@ -87,14 +84,16 @@ public:
     ClipFolder(const ClipFolder&) = delete;
     ClipFolder& operator=(const ClipFolder&) = delete;
 
-    // Whether ffmpeg made both clips.
+    // Whether both clips are there; problem() says why not.
     bool ready() const { return ready_; }
+    const std::string& problem() const { return problem_; }
     const std::filesystem::path& dir() const { return dir_; }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
 private:
     std::filesystem::path dir_;
     bool ready_ = false;
+    std::string problem_;
 };
 
 }  // namespace testclips

@@ -311,13 +311,13 @@ class SourcePanelVideoTest : public UiTest {
 protected:
     static void SetUpTestSuite() {
         const char* display = std::getenv("DISPLAY");
-        if (display && *display) clips = std::make_unique<testclips::ClipFolder>(ZB_FFMPEG);
+        if (display && *display) clips = std::make_unique<testclips::ClipFolder>();
     }
     static void TearDownTestSuite() { clips.reset(); }
     void SetUp() override {
         UiTest::SetUp();
         if (IsSkipped()) return;
-        ASSERT_TRUE(clips->ready()) << "ffmpeg (" << ZB_FFMPEG << ") could not make the clips";
+        ASSERT_TRUE(clips->ready()) << clips->problem();
         video = addSource(new MpSourceVideo("clip", clips->path("count.mp4")));
         shape = addQuad(video, {0, 0, testclips::kWidth, testclips::kHeight},
                         {{0, 0}, {400, 0}, {400, 300}, {0, 300}});

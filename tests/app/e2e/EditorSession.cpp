@@ -176,9 +176,6 @@ bool EditorSession::start(const std::vector<std::string>& extraEnv, const std::s
     // zenity under a bare X server: no session bus, no settings daemon.
     setEntry(env, "GSETTINGS_BACKEND=memory");
     setEntry(env, "NO_AT_BRIDGE=1");
-    // The exit status is part of what is tested; the drivers' own
-    // allocations at exit are not this program's leaks.
-    setEntry(env, "ASAN_OPTIONS=detect_leaks=0");
     for (const auto& e : extraEnv) setEntry(env, e);
     // A restart appends: the log holds every run of the case.
     const int logFd = ::open((root_ / "log.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

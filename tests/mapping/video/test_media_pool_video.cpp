@@ -30,14 +30,14 @@ protected:
     static void SetUpTestSuite() {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) return;  // every case skips
-        clips = std::make_unique<testclips::ClipFolder>(ZB_FFMPEG);
+        clips = std::make_unique<testclips::ClipFolder>();
         if (clips->ready()) testclips::writeFile(clips->dir() / "text.mp4", "This is a text file, not a video.\n");
     }
     static void TearDownTestSuite() { clips.reset(); }
 
     void SetUp() override {
         ZB_REQUIRE_DISPLAY();
-        ASSERT_TRUE(clips->ready()) << "ffmpeg (" << ZB_FFMPEG << ") could not make the clips in " << clips->dir();
+        ASSERT_TRUE(clips->ready()) << clips->problem();
         window = makeWindow(kWindowWidth, kWindowHeight);
         ASSERT_TRUE(window);
     }

@@ -13,7 +13,7 @@ namespace {
 class VideoSourceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        clips = std::make_unique<testclips::ClipFolder>(ZB_FFMPEG);
+        clips = std::make_unique<testclips::ClipFolder>();
         if (!clips->ready()) return;
         testclips::writeFile(clips->dir() / "text.mp4", "This is a text file, not a video.\n");
         // ffmpeg writes the MP4 index at the end: the first half has none.
@@ -23,9 +23,7 @@ protected:
         std::filesystem::create_directories(clips->dir() / "folder.mp4");
     }
     static void TearDownTestSuite() { clips.reset(); }
-    void SetUp() override {
-        ASSERT_TRUE(clips->ready()) << "ffmpeg (" << ZB_FFMPEG << ") could not make the clips in " << clips->dir();
-    }
+    void SetUp() override { ASSERT_TRUE(clips->ready()) << clips->problem(); }
     static std::unique_ptr<testclips::ClipFolder> clips;
 };
 std::unique_ptr<testclips::ClipFolder> VideoSourceTest::clips;

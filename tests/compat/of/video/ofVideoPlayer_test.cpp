@@ -1,6 +1,6 @@
-// ofVideoPlayer on real clips that ffmpeg makes when the suite starts: every
-// picture paints its frame number as a colour, so a test can tell by the
-// pixels which frame is on show.
+// ofVideoPlayer on real clips that ffmpeg made when the tests were built
+// (tests/CMakeLists.txt): every picture paints its frame number as a colour,
+// so a test can tell by the pixels which frame is on show.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -39,9 +39,6 @@ constexpr int kLastFrame = kFrames - 1;
 
 // Frame n is painted red (n % 8) * 32 + 16, green (n / 8) * 32 + 16: levels
 // 32 apart survive lossy coding.
-const char* const kCounterSource =
-    "color=c=black:s=160x120:r=25:d=2,format=rgb24,"
-    "geq=r='mod(N\\,8)*32+16':g='floor(N/8)*32+16':b=128";
 
 int shownFrame(const ofVideoPlayer& player) {
     const ofPixels& pixels = player.getPixels();
@@ -80,8 +77,6 @@ std::size_t warningsAndWorse(const LogCapture& log) {
     for (const LogCapture::Entry& e : log.entries()) n += e.level >= OF_LOG_WARNING;
     return n;
 }
-
-bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -134,14 +129,12 @@ protected:
     static void SetUpTestSuite() {
         dir_ = fs::temp_directory_path() / ("zb-video-test-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
-        const std::string ffmpeg = std::string(ZB_FFMPEG) + " -nostdin -loglevel error -y ";
-        const std::string counter = "-f lavfi -i \"" + std::string(kCounterSource) + "\" ";
-        // H.264 with an AAC track (the audio has to go somewhere without a
-        // sound device), and VP8 without audio.
-        ready_ = run(ffmpeg + counter + "-f lavfi -i sine=frequency=440:duration=2 -c:v libx264 -pix_fmt yuv420p " +
-                     "-qp 10 -c:a aac -shortest " + path("count.mp4")) &&
-                 run(ffmpeg + counter + "-c:v libvpx -b:v 1M " + path("count.webm")) &&
-                 run(ffmpeg + "-f lavfi -i sine=duration=1 " + path("audio.wav"));
+        // The clips the build made: H.264 with an AAC track (the audio has to
+        // go somewhere without a sound device), VP8 without audio, a sound.
+        std::error_code failed;
+        for (const char* name : {"count.mp4", "count.webm", "audio.wav"})
+            if (!failed) fs::copy_file(fs::path(ZB_TEST_CLIPS) / name, dir_ / name, failed);
+        ready_ = !failed;
         if (!ready_) return;
 
         writeFile(dir_ / "text.mp4", "This is a text file, not a video.\n");
@@ -166,7 +159,9 @@ protected:
     }
 
     void SetUp() override {
-        if (!ready_) FAIL() << "ffmpeg (" << ZB_FFMPEG << ") could not make the test clips in " << dir_;
+        if (!ready_)
+            FAIL() << "no test clips in " << ZB_TEST_CLIPS << " (the build makes them with ffmpeg), or "
+                   << dir_ << " could not be written";
     }
 
     static std::string path(const std::string& name) { return (dir_ / name).string(); }
