@@ -2,10 +2,14 @@
 // pool's update() once per frame, then every shape drawn, and the frame on
 // show read back from the window. Every picture of the clips is one flat
 // colour that encodes its frame number (TestClips.h).
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
+
+#include <glm/vec2.hpp>
 
 #include "GlTestSupport.h"
 #include "LogCapture.h"
@@ -98,6 +102,26 @@ protected:
     static int shownAt(int x, int y) {
         const Rgba p = windowPixel(x, y);
         return testclips::isCounterColour(p.r, p.g, p.b) ? testclips::frameOf(p.r, p.g) : -1;
+    }
+
+    // True once every one of these window pixels has shown a picture of the
+    // clip other than the one it shows now: the players drawn there play on.
+    // A stopped or a restarted player holds the picture it shows.
+    bool picturesChangeAt(const std::vector<glm::ivec2>& points) {
+        frame();
+        std::vector<int> first;
+        for (const glm::ivec2& at : points) {
+            first.push_back(shownAt(at.x, at.y));
+            if (first.back() < 0) ADD_FAILURE() << "no picture at " << at.x << ", " << at.y;
+        }
+        std::vector<bool> changed(points.size(), false);
+        return framesUntil([&] {
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const int now = shownAt(points[i].x, points[i].y);
+                if (now >= 0 && now != first[i]) changed[i] = true;
+            }
+            return std::find(changed.begin(), changed.end(), false) == changed.end();
+        });
     }
 
     static std::unique_ptr<testclips::ClipFolder> clips;
@@ -239,8 +263,9 @@ TEST_F(PoolVideoTest, ReloadStopsEveryVideoAtItsStart) {
         ASSERT_EQ(right(), 0);
     });
 
-    // Giving the second shape the first source, as the editor does: the
-    // playing video stops, and the source nobody shows any more is gone.
+    // Reloaded after the second shape was given the first source (opening a
+    // mapping rebuilds the pool so): the playing video stops, and the source
+    // nobody shows any more is gone.
     p.play(a);
     ASSERT_TRUE(framesUntil([&] { return left() >= 10; }));
     second->source = sources.findById(a);
@@ -282,21 +307,70 @@ TEST_F(PoolVideoTest, DeletingASourceDropsItsPlayerOnlyAndTheOthersPlayOn) {
     EXPECT_EQ(p.videosById.at(a), playerA);
     EXPECT_EQ(p.videosById.at(b), playerB);
     EXPECT_TRUE(playerA->isPlaying() && playerB->isPlaying());
-    // Both go on showing new pictures; a stopped or restarted player would
-    // hold the one it shows.
-    frame();
-    const int shownA = shownAt(100, 75), shownB = shownAt(300, 75);
-    EXPECT_GE(shownA, 0);
-    EXPECT_GE(shownB, 0);
-    EXPECT_TRUE(framesUntil([&] {
-        const int nowA = shownAt(100, 75), nowB = shownAt(300, 75);
-        return nowA >= 0 && nowB >= 0 && nowA != shownA && nowB != shownB;
-    }));
+    EXPECT_TRUE(picturesChangeAt({{100, 75}, {300, 75}}));
     EXPECT_EQ(shownAt(200, 225), -1);  // its shape draws nothing now
 
     deleteSource(sources, mapping, p, "no such source");
     EXPECT_EQ(p.videos.size(), 2u);
     EXPECT_EQ(sources.sources.size(), 2u);
+}
+
+// Assigning a source (assignSourceToShape, assignSourceToAllShapes) changes
+// the media of the shapes it changed and nothing else; a reload would
+// restart every video and read every picture again.
+TEST_F(PoolVideoTest, AssigningASourceChangesOnlyTheMediaOfItsShapes) {
+    const std::string a = addVideo("count.mp4")->id, b = addVideo("count.webm")->id;
+    const std::string old = addVideo("count.webm")->id, fresh = addVideo("count.mp4")->id;
+    sources.add(new MpSourceImage("picture", std::string(ZB_TEST_DATA_DIR) + "/white16.png"));
+    addQuad(sources.findById(a), 0, 0, 200, 150);
+    addQuad(sources.findById(b), 200, 0, 400, 150);
+    MpShape* third = addQuad(sources.findById(old), 0, 150, 200, 300);
+    addQuadShape(mapping, sources.findById("picture"), {0, 0, 16, 16},
+                 {{200, 150}, {400, 150}, {400, 300}, {200, 300}});
+    MpMediaPool& p = loadedPool();
+    const std::shared_ptr<ofVideoPlayer> playerA = p.videosById.at(a), playerB = p.videosById.at(b);
+    const std::weak_ptr<ofVideoPlayer> oldPlayer = p.videosById.at(old);
+    const std::shared_ptr<ofImage> picture = p.imagesById.at("picture");
+    frame();  // the picture's texture, made on first use
+    const unsigned char* pictureData = picture->getPixels().getData();
+    const GLuint pictureTexture = picture->getTexture().getTextureData().textureID;
+    for (const std::string& id : {a, b, old}) {
+        p.setLoop(id, true);  // no end where a picture stops by itself
+        p.play(id);
+    }
+    ASSERT_TRUE(framesUntil([&] { return p.getPosition(a) > 0.1f && p.getPosition(b) > 0.1f; }));
+
+    // The third shape gets a new source: its old video goes, the new one
+    // comes stopped at its start, as every newly loaded video does.
+    assignSourceToShape(*third, sources.findById(fresh), p);
+    EXPECT_EQ(third->source, sources.findById(fresh));
+    EXPECT_TRUE(oldPlayer.expired());  // stopped and closed, held nowhere
+    ASSERT_EQ(p.videos.size(), 3u);
+    EXPECT_FALSE(player(fresh).isPlaying());
+    // The others are the media they were, the videos still playing and the
+    // picture not decoded again.
+    EXPECT_EQ(p.videosById.at(a), playerA);
+    EXPECT_EQ(p.videosById.at(b), playerB);
+    EXPECT_TRUE(playerA->isPlaying() && playerB->isPlaying());
+    ASSERT_EQ(p.imagesById.at("picture"), picture);
+    EXPECT_EQ(picture->getPixels().getData(), pictureData);
+    EXPECT_TRUE(picturesChangeAt({{100, 75}, {300, 75}}));
+    EXPECT_EQ(shownAt(100, 225), 0);
+    EXPECT_EQ(picture->getTexture().getTextureData().textureID, pictureTexture);
+    EXPECT_EQ(windowPixel(300, 225), (Rgba{255, 255, 255, 255}));
+
+    // Every shape gets the first video: its player plays on, and every other
+    // medium goes, as no shape shows it any more.
+    const std::weak_ptr<ofVideoPlayer> freshPlayer = p.videosById.at(fresh);
+    EXPECT_EQ(assignSourceToAllShapes(mapping, sources.findById(a), p), 4);
+    EXPECT_TRUE(freshPlayer.expired());
+    ASSERT_EQ(p.videos.size(), 1u);
+    EXPECT_EQ(p.videos[0], playerA);
+    EXPECT_TRUE(playerA->isPlaying());
+    EXPECT_TRUE(p.images.empty());
+    EXPECT_TRUE(p.imagesById.empty());
+    EXPECT_TRUE(picturesChangeAt({{100, 75}, {300, 75}, {100, 225}, {300, 225}}));
+    EXPECT_EQ(shownAt(100, 75), shownAt(300, 225));  // one player for all four
 }
 
 TEST_F(PoolVideoTest, OnlyVideosInThePoolTakeTheCommands) {
