@@ -127,6 +127,29 @@ void writeBlackPng(const fs::path& path, std::uint32_t width, std::uint32_t heig
     chunk("IEND", "");
 }
 
+// A JPEG of width x height as its frame header says: a small one from ffmpeg
+// (which makes nothing larger than 16384 a side) with the size in its SOF0..2
+// replaced. A decoder that believed it would allocate and fill the whole
+// picture; the file stays a few hundred bytes.
+bool writeJpeg(const fs::path& path, std::uint16_t width, std::uint16_t height) {
+    const fs::path small = path.string() + ".small.jpg";
+    if (!run(std::string(ZB_FFMPEG) + " -nostdin -loglevel error -y -f lavfi -i color=c=gray:s=64x64 -frames:v 1 \"" +
+             small.string() + "\""))
+        return false;
+    std::string jpeg = readFile(small);
+    for (std::size_t i = 2; i + 9 < jpeg.size() && std::uint8_t(jpeg[i]) == 0xFF;) {
+        const std::uint8_t marker = std::uint8_t(jpeg[i + 1]);
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            jpeg[i + 5] = char(height >> 8), jpeg[i + 6] = char(height);
+            jpeg[i + 7] = char(width >> 8), jpeg[i + 8] = char(width);
+            writeFile(path, jpeg);
+            return true;
+        }
+        i += 2 + ((std::size_t(std::uint8_t(jpeg[i + 2])) << 8) | std::uint8_t(jpeg[i + 3]));
+    }
+    return false;
+}
+
 }  // namespace
 
 class VideoPlayerTest : public ::testing::Test {
@@ -369,20 +392,27 @@ TEST_F(VideoPlayerTest, BrokenFilesFailToLoadWithOneWarning) {
 }
 
 // GStreamer decodes a still picture named as a video like any clip; one
-// larger than a texture can hold is refused at negotiation, before the
-// decoder allocates it. Without a GL context the limit is 16384 a side.
+// larger than a texture can hold is refused on the size it gives on its way
+// into the decoder (a PNG's header, a JPEG's caps), before the decoder
+// allocates it. Without a GL context the limit is 16384 a side.
 TEST_F(VideoPlayerTest, PicturesBeyondTheTextureLimitAreRefused) {
     struct Case {
         std::uint32_t width, height;
+        bool jpeg;
         bool loads;
     };
-    const Case cases[] = {{24000, 24000, false}, {16385, 8, false}, {8, 16385, false}, {16384, 8, true}};
+    const Case cases[] = {{24000, 24000, false, false}, {16385, 8, false, false}, {8, 16385, false, false},
+                          {16384, 8, false, true},      {24000, 24000, true, false}, {16385, 64, true, false},
+                          {64, 64, true, true}};
     for (const Case& c : cases) {
         const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
-        SCOPED_TRACE(size);
-        const std::string file =
-            path("still-" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png");
-        writeBlackPng(file, c.width, c.height);
+        SCOPED_TRACE(size + (c.jpeg ? " JPEG" : " PNG"));
+        const std::string file = path("still-" + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                      (c.jpeg ? ".jpg" : ".png"));
+        if (c.jpeg)
+            ASSERT_TRUE(writeJpeg(file, std::uint16_t(c.width), std::uint16_t(c.height)));
+        else
+            writeBlackPng(file, c.width, c.height);
         ofVideoPlayer player;
         player.setUseTexture(false);
         LogCapture log;
@@ -398,6 +428,41 @@ TEST_F(VideoPlayerTest, PicturesBeyondTheTextureLimitAreRefused) {
         EXPECT_NE(message.find(file), std::string::npos) << message;
         EXPECT_NE(message.find(size), std::string::npos) << message;
     }
+}
+
+// An MP4 with its index in front (as streamed files are), cut at points
+// before its first picture: its streams end, or the demuxer fails, before a
+// picture comes. Either way the load fails at once, with the reason; none
+// of them waits out the first-picture limit.
+TEST_F(VideoPlayerTest, ClipsEndingBeforeTheirFirstPictureFailAtOnce) {
+    const fs::path front = dir_ / "index-in-front.mp4";
+    ASSERT_TRUE(run(std::string(ZB_FFMPEG) + " -nostdin -loglevel error -y -i \"" + path("count.mp4") +
+                    "\" -c copy -movflags +faststart \"" + front.string() + "\""));
+    const std::string mp4 = readFile(front);
+    std::size_t mdat = 0;  // the offset of the media data box, after the index
+    for (std::size_t at = 0; at + 8 <= mp4.size() && !mdat;) {
+        std::size_t size = 0;
+        for (int i = 0; i < 4; ++i) size = size << 8 | std::uint8_t(mp4[at + i]);
+        if (mp4.compare(at + 4, 4, "mdat") == 0) mdat = at;
+        if (size < 8) break;
+        at += size;
+    }
+    ASSERT_GT(mdat, 0u) << "no media data box in " << front;
+    bool endedEarly = false;
+    ofVideoPlayer player;
+    player.setUseTexture(false);
+    for (std::size_t cut : {mdat - 100, mdat, mdat + 8, mdat + 100, mdat + 250}) {
+        SCOPED_TRACE(cut);
+        const std::string file = path("cut-at-" + std::to_string(cut) + ".mp4");
+        writeFile(file, mp4.substr(0, cut));
+        LogCapture log;
+        EXPECT_FALSE(player.load(file));
+        ASSERT_EQ(warningsAndWorse(log), 1u);
+        const std::string& message = log.entries().back().message;
+        EXPECT_EQ(message.find("no first picture within"), std::string::npos) << message;
+        endedEarly = endedEarly || message.find("ended before its first picture") != std::string::npos;
+    }
+    EXPECT_TRUE(endedEarly) << "no cut ended before its first picture";
 }
 
 TEST_F(VideoPlayerTest, ClipCutShortPlaysWhatItHasAndStops) {
