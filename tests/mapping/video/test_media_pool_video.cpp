@@ -4,6 +4,7 @@
 // colour that encodes its frame number (TestClips.h).
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -25,6 +26,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using testclips::kLastFrame;
+using Clock = std::chrono::steady_clock;
+
+// The pictures a clip moves on in `span` of the clock, rounded up: what a
+// check against the clock allows for the time that really passed between
+// two reads, however busy the machine.
+int framesIn(Clock::duration span) {
+    return int(std::ceil(std::chrono::duration<double>(span).count() * testclips::kRate));
+}
 
 constexpr int kWindowWidth = 400;
 constexpr int kWindowHeight = 300;
@@ -154,21 +163,47 @@ TEST_F(PoolVideoTest, PlayAdvancesPauseHoldsAndPlayResumesWhereItStopped) {
     }));
     EXPECT_GE(changes, 3);
 
-    pool->pause(id);
-    EXPECT_TRUE(player(id).isPaused());
-    framesFor(150ms);  // a picture on its way may still land
-    const int held = shown();
-    ASSERT_GE(held, 10);
-    ASSERT_LT(held, kLastFrame - 10);
-    framesFor(400ms, [&] { ASSERT_EQ(shown(), held); });
+    // Paused at least 10 pictures before the end, so that resuming has
+    // pictures to show; a machine that stalled past that point gets another
+    // try from the start.
+    int held = last;
+    const auto deadline = Clock::now() + 60s;
+    for (bool first = true; first || held >= kLastFrame - 10; first = false) {
+        ASSERT_LT(Clock::now(), deadline) << "never paused before frame " << kLastFrame - 10;
+        if (!first) {
+            pool->setPosition(id, 0);
+            pool->play(id);
+            ASSERT_TRUE(framesUntil([&] { return shown() >= 10 && shown() < kLastFrame - 10; }));
+        }
+        const auto beforeFrame = Clock::now();  // the picture on show was drawn after this
+        frame();
+        const int atPause = shown();
+        pool->pause(id);
+        const auto paused = Clock::now();
+        EXPECT_TRUE(player(id).isPaused());
+        // 800 ms of the clock, in which a playing clip moves on 20 pictures.
+        // The picture on its way at the pause may still land (one at most),
+        // as may those the loop had not taken yet; then it holds.
+        int steps = 0, now = atPause;
+        framesFor(800ms, [&] {
+            steps += shown() != now;
+            now = shown();
+        });
+        held = shown();
+        EXPECT_LE(steps, 1);
+        EXPECT_GE(held, atPause);
+        EXPECT_LE(held, atPause + 1 + framesIn(paused - beforeFrame));
+    }
     EXPECT_NEAR(pool->getPosition(id) * player(id).getDuration(), held / double(testclips::kRate), 0.25);
 
-    // Play on a paused player resumes from the held picture, not from the start.
+    // Play on a paused player resumes from the held picture, not from the
+    // start, and by no more than the clock moved on since.
+    const auto resumed = Clock::now();
     pool->play(id);
     EXPECT_FALSE(player(id).isPaused());
     ASSERT_TRUE(framesUntil([&] { return shown() != held; }));
     EXPECT_GT(shown(), held);
-    EXPECT_LE(shown(), held + 5);
+    EXPECT_LE(shown(), held + 2 + framesIn(Clock::now() - resumed));
 }
 
 TEST_F(PoolVideoTest, PlayStartsAVideoThatStoppedAtItsEndOrWasPausedBeforeItStarted) {
@@ -181,8 +216,7 @@ TEST_F(PoolVideoTest, PlayStartsAVideoThatStoppedAtItsEndOrWasPausedBeforeItStar
     ASSERT_TRUE(pool->setLoop(id, false));
     pool->play(id);
     ASSERT_TRUE(framesUntil([&] { return !player(id).isPlaying(); }));
-    framesFor(100ms);
-    EXPECT_EQ(shown(), kLastFrame);
+    EXPECT_TRUE(framesUntil([&] { return shown() == kLastFrame; }));
     pool->play(id);
     EXPECT_TRUE(player(id).isPlaying());
     ASSERT_TRUE(framesUntil([&] { return shown() >= 0 && shown() < 10; }));

@@ -20,6 +20,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "LogCapture.h"
 #include "ofAppRunner.h"
@@ -73,6 +74,15 @@ std::vector<int> updateFor(ofVideoPlayer& player, std::chrono::milliseconds span
         },
         span);
     return shown;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The pictures a clip at 25 frames per second moves on in `span` of the
+// clock, rounded up: what a check against the clock allows for the time that
+// really passed between two reads, however busy the machine.
+int framesIn(Clock::duration span) {
+    return int(std::ceil(std::chrono::duration<double>(span).count() * 25));
 }
 
 std::size_t warningsAndWorse(const LogCapture& log) {
@@ -235,43 +245,81 @@ TEST_P(VideoPlaybackTest, LoadsStoppedAtTheFirstFrame) {
 }
 
 TEST_P(VideoPlaybackTest, PauseHoldsTheFrameAndPlayResumesFromIt) {
-    player.play();
-    EXPECT_TRUE(player.isPlaying());
-    ASSERT_TRUE(updateUntil(player, [&] { return shownFrame(player) >= 10; }));
-
-    player.setPaused(true);
-    EXPECT_TRUE(player.isPaused());
-    updateFor(player, 150ms);  // a picture on its way may still land
-    const int held = shownFrame(player);
-    ASSERT_LT(held, kLastFrame - 10);
-    for (int frame : updateFor(player, 400ms)) EXPECT_EQ(frame, held);
+    // Paused at frame 10 or later, and at least 10 before the end, so that
+    // resuming has pictures to show; a machine that stalled past that point
+    // gets another try from the start.
+    int atPause = -1, held = -1;
+    Clock::duration sincePicture{};
+    const auto deadline = Clock::now() + 60s;
+    while (held < 0 || held >= kLastFrame - 10) {
+        ASSERT_LT(Clock::now(), deadline) << "never paused before frame " << kLastFrame - 10;
+        player.setPosition(0);
+        player.play();
+        EXPECT_TRUE(player.isPlaying());
+        Clock::time_point beforeUpdate;
+        ASSERT_TRUE(updateUntil(player, [&] {
+            beforeUpdate = Clock::now();  // the next update comes after this
+            return player.isFrameNew() && shownFrame(player) >= 10;
+        }));
+        atPause = shownFrame(player);
+        player.setPaused(true);
+        sincePicture = Clock::now() - beforeUpdate;
+        EXPECT_TRUE(player.isPaused());
+        // 800 ms of the clock, in which a playing clip moves on 20 pictures.
+        // The picture on its way at the pause may still land (one at most),
+        // as may those the slow loop had not taken yet; then it holds.
+        const std::vector<int> shown = updateFor(player, 800ms);
+        held = shownFrame(player);
+        int steps = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) steps += shown[i] != (i ? shown[i - 1] : atPause);
+        EXPECT_LE(steps, 1);
+        EXPECT_GE(held, atPause);
+        EXPECT_LE(held, atPause + 1 + framesIn(sincePicture));
+    }
     EXPECT_EQ(shownFrame(player), held);
+    EXPECT_NEAR(player.getPosition() * player.getDuration(), held / 25.0, 0.25);
 
+    // Resumed from the held picture: the next one is later, by no more than
+    // the clock moved on since the resume.
+    const auto resumed = Clock::now();
     player.setPaused(false);
     EXPECT_FALSE(player.isPaused());
     ASSERT_TRUE(updateUntil(player, [&] { return player.isFrameNew(); }));
     EXPECT_GT(shownFrame(player), held);
-    EXPECT_LE(shownFrame(player), held + 5);
+    EXPECT_LE(shownFrame(player), held + 2 + framesIn(Clock::now() - resumed));
 }
 
 TEST_P(VideoPlaybackTest, GetPositionFollowsPlayback) {
+    player.setLoopState(OF_LOOP_NONE);  // a stall must not wrap it round to the start
     player.play();
+    const double duration = player.getDuration();
     float last = 0;
     int samples = 0;
+    Clock::time_point previousRead = Clock::now();
+    Clock::time_point lastPicture = previousRead;
     updateUntil(player, [&] {
         const float position = player.getPosition();
+        const Clock::time_point read = Clock::now();
         EXPECT_GE(position, last);
         last = position;
+        // The picture on show came after the read before this one: within a
+        // few frames of the position, which may have moved on by the time
+        // that passed since then.
         if (player.isFrameNew()) {
-            // Within a few frames of the picture on show.
-            EXPECT_NEAR(position * player.getDuration(), shownFrame(player) / 25.0, 0.25);
+            const double ahead = position * duration - shownFrame(player) / 25.0;
+            EXPECT_GE(ahead, -0.25);
+            EXPECT_LE(ahead, 0.25 + std::chrono::duration<double>(read - previousRead).count());
+            lastPicture = previousRead;
             ++samples;
         }
+        previousRead = read;
         return shownFrame(player) >= 40;
     });
     EXPECT_GT(samples, 10);
-    EXPECT_GT(last, 0.7f);
-    EXPECT_LT(last, 0.9f);
+    // Where it stopped: the position of the picture on show.
+    EXPECT_GE(last * duration, shownFrame(player) / 25.0 - 0.25);
+    EXPECT_LE(last * duration,
+              shownFrame(player) / 25.0 + 0.25 + std::chrono::duration<double>(previousRead - lastPicture).count());
 }
 
 TEST_P(VideoPlaybackTest, LoopsBackToTheStartByDefault) {
@@ -288,8 +336,7 @@ TEST_P(VideoPlaybackTest, WithoutLoopingStopsOnTheLastFrame) {
     player.play();
     ASSERT_TRUE(updateUntil(player, [&] { return player.getIsMovieDone(); }));
     EXPECT_FALSE(player.isPlaying());
-    updateFor(player, 100ms);
-    EXPECT_EQ(shownFrame(player), kLastFrame);
+    EXPECT_TRUE(updateUntil(player, [&] { return shownFrame(player) == kLastFrame; }));
     EXPECT_TRUE(updateFor(player, 300ms).empty());
     EXPECT_GT(player.getPosition(), 0.95f);
 
@@ -310,11 +357,12 @@ TEST_P(VideoPlaybackTest, SetPositionShowsTheFrameAtThatTime) {
         EXPECT_EQ(shownFrame(player), frame);
         EXPECT_NEAR(player.getPosition(), position, 0.02);
     }
-    // Playing goes on from there.
+    // Playing goes on from there, by no more than the clock moved on.
+    const auto started = Clock::now();
     player.play();
     ASSERT_TRUE(updateUntil(player, [&] { return player.isFrameNew(); }));
     EXPECT_GE(shownFrame(player), 25);
-    EXPECT_LE(shownFrame(player), 30);
+    EXPECT_LE(shownFrame(player), 25 + 2 + framesIn(Clock::now() - started));
 }
 
 TEST_P(VideoPlaybackTest, StopReturnsToTheStart) {
