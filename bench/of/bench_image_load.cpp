@@ -10,57 +10,17 @@
 //
 // Usage: bench_image_load [folder for the generated pictures, default /tmp]
 #include <FreeImage.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <string>
 
+#include "BenchChild.h"
 #include "ofImage.h"
 #include "ofLog.h"
 
 namespace {
-
-double nowMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-struct Figures {
-    double peakMb = 0, ms = 0;
-    bool loaded = false;
-};
-
-// Runs `work` in a child; its peak resident size and wall time.
-Figures inChild(const std::function<bool()>& work) {
-    int pipeFd[2];
-    if (::pipe(pipeFd) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipeFd[0]);
-        const double start = nowMs();
-        const bool loaded = work();
-        const double ms = nowMs() - start;
-        [[maybe_unused]] ssize_t n = ::write(pipeFd[1], &ms, sizeof ms);
-        ::_exit(loaded ? 0 : 1);
-    }
-    ::close(pipeFd[1]);
-    Figures f;
-    [[maybe_unused]] ssize_t n = ::read(pipeFd[0], &f.ms, sizeof f.ms);
-    ::close(pipeFd[0]);
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    f.peakMb = usage.ru_maxrss / 1024.0;
-    f.loaded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return f;
-}
 
 std::string be32(std::uint32_t v) {
     return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
@@ -110,23 +70,23 @@ int main(int argc, char** argv) {
 
     ofSetLogLevel(OF_LOG_ERROR);
     ofImage::setLargestSideHook([]() -> std::size_t { return 16384; });
-    const Figures floor = inChild([] { return true; });
+    const bench::ChildFigures floor = bench::inChild([] { return true; });
     const auto load = [](const std::string& file) {
         return [file] {
             ofPixels pixels;
             return ofLoadImage(pixels, file);
         };
     };
-    const Figures photoLoad = inChild(load(photo));
-    const Figures hugeLoad = inChild(load(huge));
+    const bench::ChildFigures photoLoad = bench::inChild(load(photo));
+    const bench::ChildFigures hugeLoad = bench::inChild(load(huge));
 
     std::printf("empty child: peak %.0f MB\n", floor.peakMb);
     std::printf(
         "8000 x 6000 RGB PNG: %s, peak %.0f MB above the empty child (bitmap 144 MB + RGBA 192 MB), %.0f "
         "ms\n",
-        photoLoad.loaded ? "loaded" : "NOT loaded", photoLoad.peakMb - floor.peakMb, photoLoad.ms);
+        photoLoad.succeeded ? "loaded" : "NOT loaded", photoLoad.peakMb - floor.peakMb, photoLoad.ms);
     std::printf("30000 x 30000 PNG header: %s, peak %.0f MB above the empty child, %.1f ms\n",
-                hugeLoad.loaded ? "LOADED" : "refused", hugeLoad.peakMb - floor.peakMb, hugeLoad.ms);
+                hugeLoad.succeeded ? "LOADED" : "refused", hugeLoad.peakMb - floor.peakMb, hugeLoad.ms);
     std::remove(photo.c_str());
     std::remove(huge.c_str());
     return 0;

@@ -7,6 +7,7 @@
 #include "mapping/MpMapping.h"
 #include "mapping/MpMappingFile.h"
 #include "mapping/MpMediaPool.h"
+#include "mapping/MpShape.h"
 #include "mapping/MpSource.h"
 #include "ofLog.h"
 
@@ -110,15 +111,20 @@ bool keepRecoveryCopy(const RecoveryHooks& hooks) {
     return false;
 }
 
-int assignSourceToAllShapes(MpMapping& mapping, const std::shared_ptr<MpSource>& source) {
-    const auto shapes = mapping.shapes;
-    for (const auto& shape : shapes) shape->source = source;
-    return static_cast<int>(shapes.size());
+void assignSourceToShape(MpShape& shape, const std::shared_ptr<MpSource>& source, MpMediaPool& pool) {
+    shape.source = source;
+    pool.followShapes();
+}
+
+int assignSourceToAllShapes(MpMapping& mapping, const std::shared_ptr<MpSource>& source, MpMediaPool& pool) {
+    for (const auto& shape : mapping.shapes) shape->source = source;
+    if (!mapping.shapes.empty()) pool.followShapes();
+    return static_cast<int>(mapping.shapes.size());
 }
 
 void deleteSource(MpSourceList& sources, MpMapping& mapping, MpMediaPool& pool, const std::string& id) {
     sources.removeById(id);
     for (const auto& shape : mapping.shapes)
         if (shape->source && shape->source->id == id) shape->source.reset();
-    pool.unload(id);
+    pool.followShapes();
 }

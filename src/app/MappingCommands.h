@@ -1,6 +1,6 @@
 // The parts of the editor's mapping commands that need no window: the save
 // loop, the title, telling unsaved work and asking about it, and the model
-// edits behind assigning a source to all shapes and deleting a source. ofApp
+// and media edits behind assigning and deleting a source. ofApp
 // wires them to its dialogs, files and media pool.
 #pragma once
 
@@ -17,6 +17,7 @@
 class MpMapping;
 class MpMediaPool;
 class MpPrefs;
+class MpShape;
 class MpSource;
 class MpSourceList;
 
@@ -93,13 +94,18 @@ struct RecoveryHooks {
 // and that it stays open; false.
 bool keepRecoveryCopy(const RecoveryHooks& hooks);
 
-// Sets the source of every shape; the caller reloads the media once after.
-// Gives the number of shapes.
-int assignSourceToAllShapes(MpMapping& mapping, const std::shared_ptr<MpSource>& source);
+// Assigning a source: the shape (assignSourceToShape) or every shape
+// (assignSourceToAllShapes) shows it, and the pool follows once
+// (MpMediaPool::followShapes): the source's medium is loaded if it had none,
+// a medium that no shape shows any more goes, and every other medium goes on
+// as it was, so a video playing on another shape plays on. The second gives
+// the number of shapes.
+void assignSourceToShape(MpShape& shape, const std::shared_ptr<MpSource>& source, MpMediaPool& pool);
+int assignSourceToAllShapes(MpMapping& mapping, const std::shared_ptr<MpSource>& source, MpMediaPool& pool);
 
 // Deletes the source with this id: it leaves the source list, every shape
 // that showed it is left without a source (so the canvases, the outputs and
-// a saved file agree that it is gone), and its medium leaves the pool. Only
-// that medium: every other video plays on from where it was. The caller
-// refreshes the views.
+// a saved file agree that it is gone), and the pool follows as after an
+// assignment: its medium goes, and every other video plays on from where it
+// was. The caller refreshes the views.
 void deleteSource(MpSourceList& sources, MpMapping& mapping, MpMediaPool& pool, const std::string& id);

@@ -594,16 +594,13 @@ void ofApp::onAssignAll(std::shared_ptr<MpSource> source) { assignSourceToAll(st
 void ofApp::assignSourceToSelected(std::shared_ptr<MpSource> source) {
     if (!source) return;
     ofLogNotice() << "source assigned to selected:" << source->id;
-    if (MpShape* shape = shapePane->getSelectedShape()) {
-        shape->source = source;
-        mediaPool->reload();
-    }
+    if (MpShape* shape = shapePane->getSelectedShape()) assignSourceToShape(*shape, source, *mediaPool);
 }
 
 void ofApp::assignSourceToAll(std::shared_ptr<MpSource> source) {
     if (!source) return;
     ofLogNotice() << "source assigned to all:" << source->id;
-    if (assignSourceToAllShapes(mapping, source) > 0) mediaPool->reload();
+    assignSourceToAllShapes(mapping, source, *mediaPool);
 }
 
 void ofApp::onVideoCommand(std::shared_ptr<MpSourceVideo> video, int command) {

@@ -1,6 +1,7 @@
 #include "mapping/MpMediaPool.h"
 
 #include <algorithm>
+#include <set>
 
 #include "mapping/MpMapping.h"
 #include "mapping/MpShape.h"
@@ -25,13 +26,18 @@ void add(std::vector<std::shared_ptr<Medium>>& list, std::map<std::string, std::
     byId[id] = std::move(medium);
 }
 
+// Drops the media whose source id is not in `kept`.
 template <class Medium>
-void drop(std::vector<std::shared_ptr<Medium>>& list, std::map<std::string, std::shared_ptr<Medium>>& byId,
-          const std::string& id) {
-    auto it = byId.find(id);
-    if (it == byId.end()) return;
-    list.erase(std::remove(list.begin(), list.end(), it->second), list.end());
-    byId.erase(it);
+void dropAllBut(std::vector<std::shared_ptr<Medium>>& list,
+                std::map<std::string, std::shared_ptr<Medium>>& byId, const std::set<std::string>& kept) {
+    for (auto it = byId.begin(); it != byId.end();) {
+        if (kept.count(it->first)) {
+            ++it;
+            continue;
+        }
+        list.erase(std::remove(list.begin(), list.end(), it->second), list.end());
+        it = byId.erase(it);
+    }
 }
 
 }  // namespace
@@ -81,10 +87,14 @@ void MpMediaPool::reload() {
     load();
 }
 
-void MpMediaPool::unload(std::string id) {
-    drop(videos, videosById, id);
-    drop(images, imagesById, id);
-    drop(receivers, receiversById, id);
+void MpMediaPool::followShapes() {
+    std::set<std::string> shown;
+    for (const auto& shape : mapping->shapes)
+        if (shape->source) shown.insert(shape->source->id);
+    dropAllBut(videos, videosById, shown);
+    dropAllBut(images, imagesById, shown);
+    dropAllBut(receivers, receiversById, shown);
+    load();
 }
 
 void MpMediaPool::update() {

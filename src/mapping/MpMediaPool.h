@@ -5,10 +5,10 @@
 // shape id and draws shapes (drawShape).
 //
 // One per program, owned by the editor; output windows, canvas elements and
-// the source panel get plain pointers. Media follow the model only at
-// reload(), which recreates every medium (so every video restarts stopped),
-// and at unload(), which drops the medium of one source and leaves the
-// others playing.
+// the source panel get plain pointers. Media follow the model at reload(),
+// which recreates every medium (so every video restarts stopped), and at
+// followShapes(), which changes only the media whose shapes changed and
+// leaves the others playing.
 // Main thread only; bind, drawShape and drawPreview need a GL context of the
 // shared group current.
 #pragma once
@@ -36,10 +36,13 @@ public:
     void load();
     // Drops every medium and loads again; the shaders stay.
     void reload();
-    // Drops the medium of one source id (a player stops and closes its file,
-    // a receiver lets go of its sender); every other medium goes on as it
-    // was. An id without a medium changes nothing.
-    void unload(std::string id);
+    // After shapes were given other sources (an assignment, a deletion):
+    // drops the medium of every source that no shape shows any more (a
+    // player stops and closes its file, a receiver lets go of its sender)
+    // and loads the sources that shapes now show and that have none. Every
+    // other medium goes on as it was: a playing video plays on, a picture is
+    // not read again.
+    void followShapes();
     // Once per frame of the main window: new video frames, a reconnection
     // pass over unconnected receivers at most once a second, then every
     // receiver's frame.

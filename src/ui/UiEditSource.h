@@ -13,8 +13,9 @@
 //
 // The editor sets the callbacks, then calls setPosition(source pane x, 500)
 // and setSize(190, 370):
-//   assignSelected(source)  assign to the shape pane's selected shape, reload
-//   assignAll(source)       assign to every shape, reload
+//   assignSelected(source)  assign to the shape pane's selected shape; the
+//                           pool loads and drops only what that changes
+//   assignAll(source)       assign to every shape, likewise
 //   videoCommand(video, c)  0 play, 1 pause
 //   deleted(source)         delete it (from the list, its shapes and the
 //                           media pool), refresh the source pane and the

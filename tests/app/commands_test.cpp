@@ -23,6 +23,7 @@
 #include "app/OutputWindows.h"
 #include "mapping/MpMapping.h"
 #include "mapping/MpMappingFile.h"
+#include "mapping/MpMediaPool.h"
 #include "mapping/MpSource.h"
 
 namespace {
@@ -496,11 +497,15 @@ TEST(SourceEdits, AssignToAll) {
         shape->type = "quad";
         mapping.addShape(shape);
     }
-    auto a = std::make_shared<MpSourceImage>("a", "a.png");
-    EXPECT_EQ(assignSourceToAllShapes(mapping, a), 3);
+    // A source the pool keeps no medium for: only the model changes here
+    // (the media are tested in the video pool's suite).
+    auto a = std::make_shared<MpSourceSyphon>("a", "server", "app");
+    MpMediaPool pool(&mapping);
+    EXPECT_EQ(assignSourceToAllShapes(mapping, a, pool), 3);
     for (const auto& s : mapping.shapes) EXPECT_EQ(s->source, a);
     MpMapping empty;
-    EXPECT_EQ(assignSourceToAllShapes(empty, a), 0);
+    MpMediaPool emptyPool(&empty);
+    EXPECT_EQ(assignSourceToAllShapes(empty, a, emptyPool), 0);
 }
 
 }  // namespace

@@ -22,10 +22,11 @@
 // Failures: a file that is missing, not a video, corrupt or cut short makes
 // load() return false with one warning that names the file; the player then
 // reports size 0 and every call on it is harmless. load() waits for the first
-// picture for at most ten seconds. A picture wider or taller than the GL's
-// maximum texture size (16384 without a current context) is refused the same
-// way before it is decoded: GStreamer would take a still image named as a
-// video as a clip of one frame. An error later while playing stops the
+// picture for at most ten seconds; a file whose streams end or fail before it
+// fails at once. A picture wider or taller than the GL's maximum texture size
+// (the limit images have too; 16384 without a current context) is refused the
+// same way on the size its stream gives, before the decoder sees it:
+// GStreamer would take a still image named as a video as a clip of one frame. An error later while playing stops the
 // player with one warning, in update().
 //
 // Audio: played on the default device; without one (CI, a machine with sound

@@ -2,10 +2,15 @@
 // pool's update() once per frame, then every shape drawn, and the frame on
 // show read back from the window. Every picture of the clips is one flat
 // colour that encodes its frame number (TestClips.h).
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
+
+#include <glm/vec2.hpp>
 
 #include "GlTestSupport.h"
 #include "LogCapture.h"
@@ -21,6 +26,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using testclips::kLastFrame;
+using Clock = std::chrono::steady_clock;
+
+// The pictures a clip moves on in `span` of the clock, rounded up: what a
+// check against the clock allows for the time that really passed between
+// two reads, however busy the machine.
+int framesIn(Clock::duration span) {
+    return int(std::ceil(std::chrono::duration<double>(span).count() * testclips::kRate));
+}
 
 constexpr int kWindowWidth = 400;
 constexpr int kWindowHeight = 300;
@@ -100,6 +113,26 @@ protected:
         return testclips::isCounterColour(p.r, p.g, p.b) ? testclips::frameOf(p.r, p.g) : -1;
     }
 
+    // True once every one of these window pixels has shown a picture of the
+    // clip other than the one it shows now: the players drawn there play on.
+    // A stopped or a restarted player holds the picture it shows.
+    bool picturesChangeAt(const std::vector<glm::ivec2>& points) {
+        frame();
+        std::vector<int> first;
+        for (const glm::ivec2& at : points) {
+            first.push_back(shownAt(at.x, at.y));
+            if (first.back() < 0) ADD_FAILURE() << "no picture at " << at.x << ", " << at.y;
+        }
+        std::vector<bool> changed(points.size(), false);
+        return framesUntil([&] {
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const int now = shownAt(points[i].x, points[i].y);
+                if (now >= 0 && now != first[i]) changed[i] = true;
+            }
+            return std::find(changed.begin(), changed.end(), false) == changed.end();
+        });
+    }
+
     static std::unique_ptr<testclips::ClipFolder> clips;
     std::shared_ptr<ofAppBaseWindow> window;
     MpMapping mapping;
@@ -130,21 +163,47 @@ TEST_F(PoolVideoTest, PlayAdvancesPauseHoldsAndPlayResumesWhereItStopped) {
     }));
     EXPECT_GE(changes, 3);
 
-    pool->pause(id);
-    EXPECT_TRUE(player(id).isPaused());
-    framesFor(150ms);  // a picture on its way may still land
-    const int held = shown();
-    ASSERT_GE(held, 10);
-    ASSERT_LT(held, kLastFrame - 10);
-    framesFor(400ms, [&] { ASSERT_EQ(shown(), held); });
+    // Paused at least 10 pictures before the end, so that resuming has
+    // pictures to show; a machine that stalled past that point gets another
+    // try from the start.
+    int held = last;
+    const auto deadline = Clock::now() + 60s;
+    for (bool first = true; first || held >= kLastFrame - 10; first = false) {
+        ASSERT_LT(Clock::now(), deadline) << "never paused before frame " << kLastFrame - 10;
+        if (!first) {
+            pool->setPosition(id, 0);
+            pool->play(id);
+            ASSERT_TRUE(framesUntil([&] { return shown() >= 10 && shown() < kLastFrame - 10; }));
+        }
+        const auto beforeFrame = Clock::now();  // the picture on show was drawn after this
+        frame();
+        const int atPause = shown();
+        pool->pause(id);
+        const auto paused = Clock::now();
+        EXPECT_TRUE(player(id).isPaused());
+        // 800 ms of the clock, in which a playing clip moves on 20 pictures.
+        // The picture on its way at the pause may still land (one at most),
+        // as may those the loop had not taken yet; then it holds.
+        int steps = 0, now = atPause;
+        framesFor(800ms, [&] {
+            steps += shown() != now;
+            now = shown();
+        });
+        held = shown();
+        EXPECT_LE(steps, 1);
+        EXPECT_GE(held, atPause);
+        EXPECT_LE(held, atPause + 1 + framesIn(paused - beforeFrame));
+    }
     EXPECT_NEAR(pool->getPosition(id) * player(id).getDuration(), held / double(testclips::kRate), 0.25);
 
-    // Play on a paused player resumes from the held picture, not from the start.
+    // Play on a paused player resumes from the held picture, not from the
+    // start, and by no more than the clock moved on since.
+    const auto resumed = Clock::now();
     pool->play(id);
     EXPECT_FALSE(player(id).isPaused());
     ASSERT_TRUE(framesUntil([&] { return shown() != held; }));
     EXPECT_GT(shown(), held);
-    EXPECT_LE(shown(), held + 5);
+    EXPECT_LE(shown(), held + 2 + framesIn(Clock::now() - resumed));
 }
 
 TEST_F(PoolVideoTest, PlayStartsAVideoThatStoppedAtItsEndOrWasPausedBeforeItStarted) {
@@ -157,8 +216,7 @@ TEST_F(PoolVideoTest, PlayStartsAVideoThatStoppedAtItsEndOrWasPausedBeforeItStar
     ASSERT_TRUE(pool->setLoop(id, false));
     pool->play(id);
     ASSERT_TRUE(framesUntil([&] { return !player(id).isPlaying(); }));
-    framesFor(100ms);
-    EXPECT_EQ(shown(), kLastFrame);
+    EXPECT_TRUE(framesUntil([&] { return shown() == kLastFrame; }));
     pool->play(id);
     EXPECT_TRUE(player(id).isPlaying());
     ASSERT_TRUE(framesUntil([&] { return shown() >= 0 && shown() < 10; }));
@@ -239,8 +297,9 @@ TEST_F(PoolVideoTest, ReloadStopsEveryVideoAtItsStart) {
         ASSERT_EQ(right(), 0);
     });
 
-    // Giving the second shape the first source, as the editor does: the
-    // playing video stops, and the source nobody shows any more is gone.
+    // Reloaded after the second shape was given the first source (opening a
+    // mapping rebuilds the pool so): the playing video stops, and the source
+    // nobody shows any more is gone.
     p.play(a);
     ASSERT_TRUE(framesUntil([&] { return left() >= 10; }));
     second->source = sources.findById(a);
@@ -282,21 +341,70 @@ TEST_F(PoolVideoTest, DeletingASourceDropsItsPlayerOnlyAndTheOthersPlayOn) {
     EXPECT_EQ(p.videosById.at(a), playerA);
     EXPECT_EQ(p.videosById.at(b), playerB);
     EXPECT_TRUE(playerA->isPlaying() && playerB->isPlaying());
-    // Both go on showing new pictures; a stopped or restarted player would
-    // hold the one it shows.
-    frame();
-    const int shownA = shownAt(100, 75), shownB = shownAt(300, 75);
-    EXPECT_GE(shownA, 0);
-    EXPECT_GE(shownB, 0);
-    EXPECT_TRUE(framesUntil([&] {
-        const int nowA = shownAt(100, 75), nowB = shownAt(300, 75);
-        return nowA >= 0 && nowB >= 0 && nowA != shownA && nowB != shownB;
-    }));
+    EXPECT_TRUE(picturesChangeAt({{100, 75}, {300, 75}}));
     EXPECT_EQ(shownAt(200, 225), -1);  // its shape draws nothing now
 
     deleteSource(sources, mapping, p, "no such source");
     EXPECT_EQ(p.videos.size(), 2u);
     EXPECT_EQ(sources.sources.size(), 2u);
+}
+
+// Assigning a source (assignSourceToShape, assignSourceToAllShapes) changes
+// the media of the shapes it changed and nothing else; a reload would
+// restart every video and read every picture again.
+TEST_F(PoolVideoTest, AssigningASourceChangesOnlyTheMediaOfItsShapes) {
+    const std::string a = addVideo("count.mp4")->id, b = addVideo("count.webm")->id;
+    const std::string old = addVideo("count.webm")->id, fresh = addVideo("count.mp4")->id;
+    sources.add(new MpSourceImage("picture", std::string(ZB_TEST_DATA_DIR) + "/white16.png"));
+    addQuad(sources.findById(a), 0, 0, 200, 150);
+    addQuad(sources.findById(b), 200, 0, 400, 150);
+    MpShape* third = addQuad(sources.findById(old), 0, 150, 200, 300);
+    addQuadShape(mapping, sources.findById("picture"), {0, 0, 16, 16},
+                 {{200, 150}, {400, 150}, {400, 300}, {200, 300}});
+    MpMediaPool& p = loadedPool();
+    const std::shared_ptr<ofVideoPlayer> playerA = p.videosById.at(a), playerB = p.videosById.at(b);
+    const std::weak_ptr<ofVideoPlayer> oldPlayer = p.videosById.at(old);
+    const std::shared_ptr<ofImage> picture = p.imagesById.at("picture");
+    frame();  // the picture's texture, made on first use
+    const unsigned char* pictureData = picture->getPixels().getData();
+    const GLuint pictureTexture = picture->getTexture().getTextureData().textureID;
+    for (const std::string& id : {a, b, old}) {
+        p.setLoop(id, true);  // no end where a picture stops by itself
+        p.play(id);
+    }
+    ASSERT_TRUE(framesUntil([&] { return p.getPosition(a) > 0.1f && p.getPosition(b) > 0.1f; }));
+
+    // The third shape gets a new source: its old video goes, the new one
+    // comes stopped at its start, as every newly loaded video does.
+    assignSourceToShape(*third, sources.findById(fresh), p);
+    EXPECT_EQ(third->source, sources.findById(fresh));
+    EXPECT_TRUE(oldPlayer.expired());  // stopped and closed, held nowhere
+    ASSERT_EQ(p.videos.size(), 3u);
+    EXPECT_FALSE(player(fresh).isPlaying());
+    // The others are the media they were, the videos still playing and the
+    // picture not decoded again.
+    EXPECT_EQ(p.videosById.at(a), playerA);
+    EXPECT_EQ(p.videosById.at(b), playerB);
+    EXPECT_TRUE(playerA->isPlaying() && playerB->isPlaying());
+    ASSERT_EQ(p.imagesById.at("picture"), picture);
+    EXPECT_EQ(picture->getPixels().getData(), pictureData);
+    EXPECT_TRUE(picturesChangeAt({{100, 75}, {300, 75}}));
+    EXPECT_EQ(shownAt(100, 225), 0);
+    EXPECT_EQ(picture->getTexture().getTextureData().textureID, pictureTexture);
+    EXPECT_EQ(windowPixel(300, 225), (Rgba{255, 255, 255, 255}));
+
+    // Every shape gets the first video: its player plays on, and every other
+    // medium goes, as no shape shows it any more.
+    const std::weak_ptr<ofVideoPlayer> freshPlayer = p.videosById.at(fresh);
+    EXPECT_EQ(assignSourceToAllShapes(mapping, sources.findById(a), p), 4);
+    EXPECT_TRUE(freshPlayer.expired());
+    ASSERT_EQ(p.videos.size(), 1u);
+    EXPECT_EQ(p.videos[0], playerA);
+    EXPECT_TRUE(playerA->isPlaying());
+    EXPECT_TRUE(p.images.empty());
+    EXPECT_TRUE(p.imagesById.empty());
+    EXPECT_TRUE(picturesChangeAt({{100, 75}, {300, 75}, {100, 225}, {300, 225}}));
+    EXPECT_EQ(shownAt(100, 75), shownAt(300, 225));  // one player for all four
 }
 
 TEST_F(PoolVideoTest, OnlyVideosInThePoolTakeTheCommands) {

@@ -48,6 +48,11 @@ bool initGLEW();
 // no message otherwise.
 bool anyContextCurrent();
 
+// The largest width and height of a texture (GL_MAX_TEXTURE_SIZE), or 0 while
+// no context was current yet. Pictures larger than this are refused before
+// they are decoded, images (ofImage) and videos (ofVideoPlayer) alike.
+int largestTextureSide();
+
 // Lets images upload their textures when they load (ofImageGL.cpp).
 void installImageTextureHook();
 

@@ -11,22 +11,19 @@ struct ofImageTextureAccess {
     }
 };
 
-namespace {
+namespace ofgl {
 
 // Every context of the program runs on the same driver, so the first one met
 // answers for all; asked once, as the answer never changes.
-std::size_t largestTextureSide() {
+int largestTextureSide() {
     static GLint largest = 0;
-    if (largest <= 0 && ofgl::anyContextCurrent()) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    return largest > 0 ? static_cast<std::size_t>(largest) : 0;
+    if (largest <= 0 && anyContextCurrent()) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    return largest > 0 ? largest : 0;
 }
 
-}  // namespace
-
-namespace ofgl {
 void installImageTextureHook() {
     ofImage::setPixelsChangedHook(&ofImageTextureAccess::pixelsChanged);
-    ofImage::setLargestSideHook(&largestTextureSide);
+    ofImage::setLargestSideHook([]() -> std::size_t { return static_cast<std::size_t>(largestTextureSide()); });
 }
 }  // namespace ofgl
 

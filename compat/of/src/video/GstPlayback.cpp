@@ -1,6 +1,7 @@
 #include "GstPlayback.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -32,6 +33,10 @@ constexpr guint kPlayFlagAudio = 1u << 1;
 constexpr guint kPlayFlagSoftVolume = 1u << 4;
 constexpr guint kPlayFlagNativeVideo = 1u << 6;
 
+// The application message the video sink posts when the video ends before
+// its first picture.
+constexpr const char* kEndedBeforePicture = "zb-video-ended-before-picture";
+
 std::string errorText(GstMessage* message) {
     GError* error = nullptr;
     gchar* debug = nullptr;
@@ -40,6 +45,25 @@ std::string errorText(GstMessage* message) {
     if (error) g_error_free(error);
     g_free(debug);
     return text;
+}
+
+// The picture size that caps give, if they give one.
+bool capsSize(GstCaps* caps, int& width, int& height) {
+    const GstStructure* s = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    return s && gst_structure_get_int(s, "width", &width) && gst_structure_get_int(s, "height", &height);
+}
+
+// The size in the header of a PNG that starts at the start of the buffer:
+// the signature, then the IHDR chunk with width and height first. PNG's caps
+// carry no size, and the decoder inflates the whole picture even after its
+// output was refused.
+bool pngSize(GstBuffer* buffer, std::int64_t& width, std::int64_t& height) {
+    guint8 head[24];
+    if (!buffer || gst_buffer_extract(buffer, 0, head, sizeof head) != sizeof head) return false;
+    if (std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    width = GST_READ_UINT32_BE(head + 16);
+    height = GST_READ_UINT32_BE(head + 20);
+    return true;
 }
 
 // True if the element (an autoaudiosink after its probe) holds a real sink.
@@ -213,22 +237,79 @@ void Playback::deliver(Slot* slot, GstSample* sample, bool preroll) {
     if (replaced) gst_sample_unref(replaced);
 }
 
-GstPadProbeReturn Playback::onCaps(GstPad*, GstPadProbeInfo* info, gpointer slot) {
+GstPadProbeReturn Playback::onCaps(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    auto* slot = static_cast<Slot*>(data);
     // A decoder asks whether its caps are taken before it sends them.
     GstCaps* caps = nullptr;
+    GstEvent* event = (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) ? GST_PAD_PROBE_INFO_EVENT(info) : nullptr;
     if (info->type & GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM) {
         GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
         if (query && GST_QUERY_TYPE(query) == GST_QUERY_ACCEPT_CAPS) gst_query_parse_accept_caps(query, &caps);
-    } else if (GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info); event && GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+    } else if (event && GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
         gst_event_parse_caps(event, &caps);
+    } else if (event && GST_EVENT_TYPE(event) == GST_EVENT_EOS && slot->delivered == 0) {
+        // The video ended before its first picture: nothing is left to wait
+        // for, whatever the other streams do. Told to open() on the bus.
+        if (GstElement* bin = gst_pad_get_parent_element(pad)) {
+            gst_element_post_message(
+                bin, gst_message_new_application(GST_OBJECT(bin), gst_structure_new_empty(kEndedBeforePicture)));
+            gst_object_unref(bin);
+        }
     }
-    const GstStructure* s = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
     int width = 0, height = 0;
-    if (s && gst_structure_get_int(s, "width", &width) && gst_structure_get_int(s, "height", &height)) {
-        static_cast<Slot*>(slot)->offeredWidth = width;
-        static_cast<Slot*>(slot)->offeredHeight = height;
+    if (capsSize(caps, width, height)) {
+        slot->offeredWidth = width;
+        slot->offeredHeight = height;
     }
     return GST_PAD_PROBE_OK;
+}
+
+void Playback::onElementSetup(GstElement*, GstElement* element, gpointer slot) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    const gchar* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+    if (!klass || !std::strstr(klass, "Decoder") || !(std::strstr(klass, "Video") || std::strstr(klass, "Image")))
+        return;
+    if (GstPad* pad = gst_element_get_static_pad(element, "sink")) {
+        gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER),
+                          &Playback::onDecoderInput, slot, nullptr);
+        gst_object_unref(pad);
+    }
+}
+
+GstPadProbeReturn Playback::onDecoderInput(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    auto* slot = static_cast<Slot*>(data);
+    const bool buffer = info->type & GST_PAD_PROBE_TYPE_BUFFER;
+    // Once refused, the decoder gets nothing more, and whoever pushes stops.
+    if (slot->refused) {
+        if (buffer) GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_NOT_NEGOTIATED;
+        return buffer ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+    }
+    std::int64_t width = 0, height = 0;
+    if (buffer) {
+        if (!pngSize(GST_PAD_PROBE_INFO_BUFFER(info), width, height)) return GST_PAD_PROBE_OK;
+    } else {
+        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+        GstCaps* caps = nullptr;
+        int w = 0, h = 0;
+        if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
+        gst_event_parse_caps(event, &caps);
+        if (!capsSize(caps, w, h)) return GST_PAD_PROBE_OK;
+        width = w;
+        height = h;
+    }
+    if (width <= slot->maxSide && height <= slot->maxSide) return GST_PAD_PROBE_OK;
+
+    slot->offeredWidth = int(std::min<std::int64_t>(width, G_MAXINT));
+    slot->offeredHeight = int(std::min<std::int64_t>(height, G_MAXINT));
+    slot->refused = true;
+    if (GstElement* decoder = gst_pad_get_parent_element(pad)) {
+        GError* error = g_error_new(GST_STREAM_ERROR, GST_STREAM_ERROR_FORMAT, "the picture is too large");
+        gst_element_post_message(decoder, gst_message_new_error(GST_OBJECT(decoder), error, nullptr));
+        g_error_free(error);
+        gst_object_unref(decoder);
+    }
+    if (buffer) GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_NOT_NEGOTIATED;
+    return GST_PAD_PROBE_DROP;
 }
 
 // Decoders that pad their pictures (H.264 at 1080 lines decodes 1088) can
@@ -331,6 +412,7 @@ std::string Playback::open(const std::string& absolutePath) {
 
     slot_ = std::make_shared<Slot>();
     slot_->everyFrame = settings_.everyFrame;
+    slot_->maxSide = std::max(1, settings_.maxSide);
     GstElement* playbin = gst_element_factory_make("playbin", nullptr);
     GstElement* videoSink = playbin ? makeVideoSink() : nullptr;
     GstElement* audioSink = videoSink ? makeAudioSink() : nullptr;
@@ -341,6 +423,9 @@ std::string Playback::open(const std::string& absolutePath) {
         return "GStreamer lacks playbin, videoconvert, appsink or fakesink (plugins base)";
     }
     pipeline_ = GST_ELEMENT(gst_object_ref_sink(playbin));
+    // Every element playbin adds, at any depth, before it gets data: the
+    // decoders' input is measured there.
+    g_signal_connect(pipeline_, "element-setup", G_CALLBACK(&Playback::onElementSetup), slot_.get());
     g_object_set(pipeline_, "uri", uri, "video-sink", videoSink, "audio-sink", audioSink, "flags",
                  kPlayFlagVideo | kPlayFlagAudio | kPlayFlagSoftVolume | kPlayFlagNativeVideo, "volume", volume_,
                  nullptr);
@@ -390,23 +475,36 @@ std::string Playback::prerollError(GstStateChangeReturn ret) {
     }
     // A file that never reaches its first picture (a demuxer waiting on data
     // that never comes) must not hang the caller.
+    // A stream that ends or fails before it fails at once.
     const auto deadline = std::chrono::steady_clock::now() + settings_.prerollTimeout;
     for (;;) {
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= left.zero())
             return "no first picture within " + std::to_string(settings_.prerollTimeout.count()) + " ms";
         const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-        GstMessage* message = gst_bus_timed_pop_filtered(bus_, GstClockTime(wait),
-                                                         GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE));
+        GstMessage* message = gst_bus_timed_pop_filtered(
+            bus_, GstClockTime(wait),
+            GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS | GST_MESSAGE_APPLICATION | GST_MESSAGE_ASYNC_DONE));
         if (!message) continue;
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-            std::string text = errorText(message);
-            gst_message_unref(message);
-            return text;
+        std::string failure;
+        bool done = false;
+        switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_ERROR:
+            failure = errorText(message);
+            break;
+        case GST_MESSAGE_EOS:
+            failure = "the stream ended before its first picture";
+            break;
+        case GST_MESSAGE_APPLICATION:
+            if (gst_message_has_name(message, kEndedBeforePicture)) failure = "the video ended before its first picture";
+            break;
+        default:  // ASYNC_DONE: the pipeline's own says it prerolled
+            done = GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline_);
+            break;
         }
-        const bool ours = GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline_);
         gst_message_unref(message);
-        if (ours) return {};
+        if (!failure.empty()) return failure;
+        if (done) return {};
     }
 }
 

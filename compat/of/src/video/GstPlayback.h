@@ -48,12 +48,15 @@ struct PlaybackSettings {
     // with no converter in the pipeline, for a consumer that converts only
     // the pictures it takes (RgbaConverter).
     std::string format = "RGBA";
-    // Pictures wider or taller than this are refused, not decoded: the sink
-    // takes nothing larger, so the decoder stops at negotiation instead of
-    // allocating a picture no texture could hold. The player sets the GL's
-    // maximum texture size; 16384 is what live frames are limited to.
+    // Pictures wider or taller than this are refused, not decoded: the size
+    // is read on the way into the decoder, from its input's caps (demuxers,
+    // parsers and the JPEG type finder put it there) or from the header at
+    // the start of a PNG, and the decoder gets nothing; the sink too takes
+    // nothing larger. The player sets the GL's maximum texture size; 16384 is
+    // what live frames are limited to.
     int maxSide = 16384;
-    // A file that does not reach its first picture within this time fails.
+    // A file that does not reach its first picture within this time fails;
+    // one that ends or fails before it fails at once.
     std::chrono::milliseconds prerollTimeout{10000};
     // Audio to a fake sink even when a device answers.
     bool fakeAudio = false;
@@ -181,11 +184,15 @@ private:
         // The size the decoder offered last, refused or not: why a picture
         // beyond maxSide failed.
         std::atomic<int> offeredWidth{0}, offeredHeight{0};
+        int maxSide = 0;  // as in the settings; fixed before the pipeline starts
+        std::atomic<bool> refused{false};  // a decoder's input was too large
     };
     static GstFlowReturn onPreroll(GstAppSink* sink, gpointer slot);
     static GstFlowReturn onSample(GstAppSink* sink, gpointer slot);
     static void deliver(Slot* slot, GstSample* sample, bool preroll);
     static GstPadProbeReturn onCaps(GstPad* pad, GstPadProbeInfo* info, gpointer slot);
+    static void onElementSetup(GstElement* playbin, GstElement* element, gpointer slot);
+    static GstPadProbeReturn onDecoderInput(GstPad* pad, GstPadProbeInfo* info, gpointer slot);
 
     GstElement* makeVideoSink();
     GstElement* makeAudioSink();

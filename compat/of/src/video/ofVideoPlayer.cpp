@@ -22,13 +22,6 @@ std::string absoluteFilePath(const std::string& path) {
     return resolved.lexically_normal().string();
 }
 
-// Without a context (a player kept free of GL) the playback's own bound holds.
-int largestTextureSide() {
-    GLint side = 0;
-    if (ofgl::anyContextCurrent()) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
-    return side;
-}
-
 // The decoder hands over its own pictures (YUV for most clips) and only those
 // that update() takes are converted: a clip decodes at its own rate, and the
 // pictures the main loop is too slow to show would otherwise each cost a
@@ -122,7 +115,9 @@ bool ofVideoPlayer::load(std::string path) {
     impl_->path = path;
     impl_->loop = OF_LOOP_NORMAL;
     impl_->playback.setVolume(impl_->volume);
-    if (const int side = largestTextureSide(); side > 0) impl_->playback.setMaxSide(side);
+    // Without a context so far (a player kept free of GL) the playback's own
+    // bound holds.
+    if (const int side = ofgl::largestTextureSide(); side > 0) impl_->playback.setMaxSide(side);
     const std::string file = absoluteFilePath(path);
     const std::string failure = impl_->playback.open(file);
     if (!failure.empty()) {

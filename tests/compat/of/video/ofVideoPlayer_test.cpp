@@ -20,6 +20,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "LogCapture.h"
 #include "ofAppRunner.h"
@@ -72,6 +73,15 @@ std::vector<int> updateFor(ofVideoPlayer& player, std::chrono::milliseconds span
     return shown;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The pictures a clip at 25 frames per second moves on in `span` of the
+// clock, rounded up: what a check against the clock allows for the time that
+// really passed between two reads, however busy the machine.
+int framesIn(Clock::duration span) {
+    return int(std::ceil(std::chrono::duration<double>(span).count() * 25));
+}
+
 std::size_t warningsAndWorse(const LogCapture& log) {
     std::size_t n = 0;
     for (const LogCapture::Entry& e : log.entries()) n += e.level >= OF_LOG_WARNING;
@@ -120,6 +130,29 @@ void writeBlackPng(const fs::path& path, std::uint32_t width, std::uint32_t heig
     deflateEnd(&z);
     chunk("IDAT", idat);
     chunk("IEND", "");
+}
+
+// A JPEG of width x height as its frame header says: a small one from ffmpeg
+// (which makes nothing larger than 16384 a side) with the size in its SOF0..2
+// replaced. A decoder that believed it would allocate and fill the whole
+// picture; the file stays a few hundred bytes.
+bool writeJpeg(const fs::path& path, std::uint16_t width, std::uint16_t height) {
+    const fs::path small = path.string() + ".small.jpg";
+    if (!run(std::string(ZB_FFMPEG) + " -nostdin -loglevel error -y -f lavfi -i color=c=gray:s=64x64 -frames:v 1 \"" +
+             small.string() + "\""))
+        return false;
+    std::string jpeg = readFile(small);
+    for (std::size_t i = 2; i + 9 < jpeg.size() && std::uint8_t(jpeg[i]) == 0xFF;) {
+        const std::uint8_t marker = std::uint8_t(jpeg[i + 1]);
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            jpeg[i + 5] = char(height >> 8), jpeg[i + 6] = char(height);
+            jpeg[i + 7] = char(width >> 8), jpeg[i + 8] = char(width);
+            writeFile(path, jpeg);
+            return true;
+        }
+        i += 2 + ((std::size_t(std::uint8_t(jpeg[i + 2])) << 8) | std::uint8_t(jpeg[i + 3]));
+    }
+    return false;
 }
 
 }  // namespace
@@ -207,43 +240,81 @@ TEST_P(VideoPlaybackTest, LoadsStoppedAtTheFirstFrame) {
 }
 
 TEST_P(VideoPlaybackTest, PauseHoldsTheFrameAndPlayResumesFromIt) {
-    player.play();
-    EXPECT_TRUE(player.isPlaying());
-    ASSERT_TRUE(updateUntil(player, [&] { return shownFrame(player) >= 10; }));
-
-    player.setPaused(true);
-    EXPECT_TRUE(player.isPaused());
-    updateFor(player, 150ms);  // a picture on its way may still land
-    const int held = shownFrame(player);
-    ASSERT_LT(held, kLastFrame - 10);
-    for (int frame : updateFor(player, 400ms)) EXPECT_EQ(frame, held);
+    // Paused at frame 10 or later, and at least 10 before the end, so that
+    // resuming has pictures to show; a machine that stalled past that point
+    // gets another try from the start.
+    int atPause = -1, held = -1;
+    Clock::duration sincePicture{};
+    const auto deadline = Clock::now() + 60s;
+    while (held < 0 || held >= kLastFrame - 10) {
+        ASSERT_LT(Clock::now(), deadline) << "never paused before frame " << kLastFrame - 10;
+        player.setPosition(0);
+        player.play();
+        EXPECT_TRUE(player.isPlaying());
+        Clock::time_point beforeUpdate;
+        ASSERT_TRUE(updateUntil(player, [&] {
+            beforeUpdate = Clock::now();  // the next update comes after this
+            return player.isFrameNew() && shownFrame(player) >= 10;
+        }));
+        atPause = shownFrame(player);
+        player.setPaused(true);
+        sincePicture = Clock::now() - beforeUpdate;
+        EXPECT_TRUE(player.isPaused());
+        // 800 ms of the clock, in which a playing clip moves on 20 pictures.
+        // The picture on its way at the pause may still land (one at most),
+        // as may those the slow loop had not taken yet; then it holds.
+        const std::vector<int> shown = updateFor(player, 800ms);
+        held = shownFrame(player);
+        int steps = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) steps += shown[i] != (i ? shown[i - 1] : atPause);
+        EXPECT_LE(steps, 1);
+        EXPECT_GE(held, atPause);
+        EXPECT_LE(held, atPause + 1 + framesIn(sincePicture));
+    }
     EXPECT_EQ(shownFrame(player), held);
+    EXPECT_NEAR(player.getPosition() * player.getDuration(), held / 25.0, 0.25);
 
+    // Resumed from the held picture: the next one is later, by no more than
+    // the clock moved on since the resume.
+    const auto resumed = Clock::now();
     player.setPaused(false);
     EXPECT_FALSE(player.isPaused());
     ASSERT_TRUE(updateUntil(player, [&] { return player.isFrameNew(); }));
     EXPECT_GT(shownFrame(player), held);
-    EXPECT_LE(shownFrame(player), held + 5);
+    EXPECT_LE(shownFrame(player), held + 2 + framesIn(Clock::now() - resumed));
 }
 
 TEST_P(VideoPlaybackTest, GetPositionFollowsPlayback) {
+    player.setLoopState(OF_LOOP_NONE);  // a stall must not wrap it round to the start
     player.play();
+    const double duration = player.getDuration();
     float last = 0;
     int samples = 0;
+    Clock::time_point previousRead = Clock::now();
+    Clock::time_point lastPicture = previousRead;
     updateUntil(player, [&] {
         const float position = player.getPosition();
+        const Clock::time_point read = Clock::now();
         EXPECT_GE(position, last);
         last = position;
+        // The picture on show came after the read before this one: within a
+        // few frames of the position, which may have moved on by the time
+        // that passed since then.
         if (player.isFrameNew()) {
-            // Within a few frames of the picture on show.
-            EXPECT_NEAR(position * player.getDuration(), shownFrame(player) / 25.0, 0.25);
+            const double ahead = position * duration - shownFrame(player) / 25.0;
+            EXPECT_GE(ahead, -0.25);
+            EXPECT_LE(ahead, 0.25 + std::chrono::duration<double>(read - previousRead).count());
+            lastPicture = previousRead;
             ++samples;
         }
+        previousRead = read;
         return shownFrame(player) >= 40;
     });
     EXPECT_GT(samples, 10);
-    EXPECT_GT(last, 0.7f);
-    EXPECT_LT(last, 0.9f);
+    // Where it stopped: the position of the picture on show.
+    EXPECT_GE(last * duration, shownFrame(player) / 25.0 - 0.25);
+    EXPECT_LE(last * duration,
+              shownFrame(player) / 25.0 + 0.25 + std::chrono::duration<double>(previousRead - lastPicture).count());
 }
 
 TEST_P(VideoPlaybackTest, LoopsBackToTheStartByDefault) {
@@ -260,8 +331,7 @@ TEST_P(VideoPlaybackTest, WithoutLoopingStopsOnTheLastFrame) {
     player.play();
     ASSERT_TRUE(updateUntil(player, [&] { return player.getIsMovieDone(); }));
     EXPECT_FALSE(player.isPlaying());
-    updateFor(player, 100ms);
-    EXPECT_EQ(shownFrame(player), kLastFrame);
+    EXPECT_TRUE(updateUntil(player, [&] { return shownFrame(player) == kLastFrame; }));
     EXPECT_TRUE(updateFor(player, 300ms).empty());
     EXPECT_GT(player.getPosition(), 0.95f);
 
@@ -282,11 +352,12 @@ TEST_P(VideoPlaybackTest, SetPositionShowsTheFrameAtThatTime) {
         EXPECT_EQ(shownFrame(player), frame);
         EXPECT_NEAR(player.getPosition(), position, 0.02);
     }
-    // Playing goes on from there.
+    // Playing goes on from there, by no more than the clock moved on.
+    const auto started = Clock::now();
     player.play();
     ASSERT_TRUE(updateUntil(player, [&] { return player.isFrameNew(); }));
     EXPECT_GE(shownFrame(player), 25);
-    EXPECT_LE(shownFrame(player), 30);
+    EXPECT_LE(shownFrame(player), 25 + 2 + framesIn(Clock::now() - started));
 }
 
 TEST_P(VideoPlaybackTest, StopReturnsToTheStart) {
@@ -364,20 +435,27 @@ TEST_F(VideoPlayerTest, BrokenFilesFailToLoadWithOneWarning) {
 }
 
 // GStreamer decodes a still picture named as a video like any clip; one
-// larger than a texture can hold is refused at negotiation, before the
-// decoder allocates it. Without a GL context the limit is 16384 a side.
+// larger than a texture can hold is refused on the size it gives on its way
+// into the decoder (a PNG's header, a JPEG's caps), before the decoder
+// allocates it. Without a GL context the limit is 16384 a side.
 TEST_F(VideoPlayerTest, PicturesBeyondTheTextureLimitAreRefused) {
     struct Case {
         std::uint32_t width, height;
+        bool jpeg;
         bool loads;
     };
-    const Case cases[] = {{24000, 24000, false}, {16385, 8, false}, {8, 16385, false}, {16384, 8, true}};
+    const Case cases[] = {{24000, 24000, false, false}, {16385, 8, false, false}, {8, 16385, false, false},
+                          {16384, 8, false, true},      {24000, 24000, true, false}, {16385, 64, true, false},
+                          {64, 64, true, true}};
     for (const Case& c : cases) {
         const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
-        SCOPED_TRACE(size);
-        const std::string file =
-            path("still-" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png");
-        writeBlackPng(file, c.width, c.height);
+        SCOPED_TRACE(size + (c.jpeg ? " JPEG" : " PNG"));
+        const std::string file = path("still-" + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                      (c.jpeg ? ".jpg" : ".png"));
+        if (c.jpeg)
+            ASSERT_TRUE(writeJpeg(file, std::uint16_t(c.width), std::uint16_t(c.height)));
+        else
+            writeBlackPng(file, c.width, c.height);
         ofVideoPlayer player;
         player.setUseTexture(false);
         LogCapture log;
@@ -393,6 +471,41 @@ TEST_F(VideoPlayerTest, PicturesBeyondTheTextureLimitAreRefused) {
         EXPECT_NE(message.find(file), std::string::npos) << message;
         EXPECT_NE(message.find(size), std::string::npos) << message;
     }
+}
+
+// An MP4 with its index in front (as streamed files are), cut at points
+// before its first picture: its streams end, or the demuxer fails, before a
+// picture comes. Either way the load fails at once, with the reason; none
+// of them waits out the first-picture limit.
+TEST_F(VideoPlayerTest, ClipsEndingBeforeTheirFirstPictureFailAtOnce) {
+    const fs::path front = dir_ / "index-in-front.mp4";
+    ASSERT_TRUE(run(std::string(ZB_FFMPEG) + " -nostdin -loglevel error -y -i \"" + path("count.mp4") +
+                    "\" -c copy -movflags +faststart \"" + front.string() + "\""));
+    const std::string mp4 = readFile(front);
+    std::size_t mdat = 0;  // the offset of the media data box, after the index
+    for (std::size_t at = 0; at + 8 <= mp4.size() && !mdat;) {
+        std::size_t size = 0;
+        for (int i = 0; i < 4; ++i) size = size << 8 | std::uint8_t(mp4[at + i]);
+        if (mp4.compare(at + 4, 4, "mdat") == 0) mdat = at;
+        if (size < 8) break;
+        at += size;
+    }
+    ASSERT_GT(mdat, 0u) << "no media data box in " << front;
+    bool endedEarly = false;
+    ofVideoPlayer player;
+    player.setUseTexture(false);
+    for (std::size_t cut : {mdat - 100, mdat, mdat + 8, mdat + 100, mdat + 250}) {
+        SCOPED_TRACE(cut);
+        const std::string file = path("cut-at-" + std::to_string(cut) + ".mp4");
+        writeFile(file, mp4.substr(0, cut));
+        LogCapture log;
+        EXPECT_FALSE(player.load(file));
+        ASSERT_EQ(warningsAndWorse(log), 1u);
+        const std::string& message = log.entries().back().message;
+        EXPECT_EQ(message.find("no first picture within"), std::string::npos) << message;
+        endedEarly = endedEarly || message.find("ended before its first picture") != std::string::npos;
+    }
+    EXPECT_TRUE(endedEarly) << "no cut ended before its first picture";
 }
 
 TEST_F(VideoPlayerTest, ClipCutShortPlaysWhatItHasAndStops) {
