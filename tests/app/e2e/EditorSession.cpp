@@ -374,7 +374,7 @@ bool EditorSession::answerDialog(const std::string& nameRegex, const std::string
         if (xclient({"xdotool", "windowfocus", "--sync", id}) != 0) return false;
         return xclient({"xdotool", "getwindowfocus"}, &out) == 0 && std::stoul("0" + out) == dialog;
     };
-    if (!within(30, focused, 200)) return false;
+    if (!within(kWaitSeconds, focused, 200)) return false;
     if (!before.empty()) xclient({"xdotool", "key", "--clearmodifiers", before});
     if (!text.empty()) xclient({"xdotool", "type", "--delay", "10", text});
     xclient({"xdotool", "key", "--clearmodifiers", key});

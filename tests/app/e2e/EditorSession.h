@@ -18,6 +18,12 @@
 
 namespace e2e {
 
+// How long a wait for the editor gives it. The editor is a sanitizer build
+// drawn by Mesa's software renderer, run beside the other tests: on a
+// machine with every core busy its first frame alone can take tens of
+// seconds. Only a stuck editor should reach this.
+constexpr int kWaitSeconds = 90;
+
 // Runs a program to its end; gives its exit status (-1 if it could not run)
 // and, if asked, its standard output.
 int run(const std::vector<std::string>& args, std::string* out = nullptr);
@@ -63,8 +69,8 @@ public:
     // Window ids whose name matches the regular expression (xdotool's).
     std::vector<unsigned long> windows(const std::string& nameRegex) const;
     // Waits until a window matching the name appears; 0 if none did.
-    unsigned long waitWindow(const std::string& nameRegex, int seconds = 30) const;
-    bool waitWindowGone(unsigned long window, int seconds = 30) const;
+    unsigned long waitWindow(const std::string& nameRegex, int seconds = kWaitSeconds) const;
+    bool waitWindowGone(unsigned long window, int seconds = kWaitSeconds) const;
     std::string windowName(unsigned long window) const;
     Geometry geometry(unsigned long window) const;
 
@@ -86,21 +92,21 @@ public:
 
     Shot grab(unsigned long window = 0) const;
     // Grabs until the predicate holds; the last grab is left in `last`.
-    bool waitShot(const std::function<bool(const Shot&)>& ok, Shot* last = nullptr, int seconds = 30,
+    bool waitShot(const std::function<bool(const Shot&)>& ok, Shot* last = nullptr, int seconds = kWaitSeconds,
                   unsigned long window = 0) const;
 
     std::string log() const;
     // Waits until the log holds the text (anywhere).
-    bool waitLog(const std::string& text, int seconds = 30) const;
+    bool waitLog(const std::string& text, int seconds = kWaitSeconds) const;
     // Log lines logged from now on are what a following waitLogAfterMark sees.
     void markLog();
-    bool waitLogAfterMark(const std::string& text, int seconds = 30) const;
+    bool waitLogAfterMark(const std::string& text, int seconds = kWaitSeconds) const;
     std::size_t countInLog(const std::string& text) const;
 
     bool running();
     // Waits for the editor to end; its exit status, or -1 (killed, or still
     // running after the wait, then killed).
-    int waitExit(int seconds = 30);
+    int waitExit(int seconds = kWaitSeconds);
 
     // Answers a dialog: waits for the window, focuses it, presses `before`
     // (if any), types the text, then presses the key. A save dialog's name
