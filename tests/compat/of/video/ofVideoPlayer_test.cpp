@@ -88,6 +88,12 @@ std::size_t warningsAndWorse(const LogCapture& log) {
     return n;
 }
 
+// Runs ffmpeg (ZB_FFMPEG) with the arguments, quiet; true when it succeeded.
+bool ffmpeg(const std::string& arguments) {
+    const std::string command = std::string(ZB_FFMPEG) + " -nostdin -loglevel error -y " + arguments;
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -138,8 +144,7 @@ void writeBlackPng(const fs::path& path, std::uint32_t width, std::uint32_t heig
 // picture; the file stays a few hundred bytes.
 bool writeJpeg(const fs::path& path, std::uint16_t width, std::uint16_t height) {
     const fs::path small = path.string() + ".small.jpg";
-    if (!run(std::string(ZB_FFMPEG) + " -nostdin -loglevel error -y -f lavfi -i color=c=gray:s=64x64 -frames:v 1 \"" +
-             small.string() + "\""))
+    if (!ffmpeg("-f lavfi -i color=c=gray:s=64x64 -frames:v 1 \"" + small.string() + "\""))
         return false;
     std::string jpeg = readFile(small);
     for (std::size_t i = 2; i + 9 < jpeg.size() && std::uint8_t(jpeg[i]) == 0xFF;) {
@@ -479,8 +484,7 @@ TEST_F(VideoPlayerTest, PicturesBeyondTheTextureLimitAreRefused) {
 // of them waits out the first-picture limit.
 TEST_F(VideoPlayerTest, ClipsEndingBeforeTheirFirstPictureFailAtOnce) {
     const fs::path front = dir_ / "index-in-front.mp4";
-    ASSERT_TRUE(run(std::string(ZB_FFMPEG) + " -nostdin -loglevel error -y -i \"" + path("count.mp4") +
-                    "\" -c copy -movflags +faststart \"" + front.string() + "\""));
+    ASSERT_TRUE(ffmpeg("-i \"" + path("count.mp4") + "\" -c copy -movflags +faststart \"" + front.string() + "\""));
     const std::string mp4 = readFile(front);
     std::size_t mdat = 0;  // the offset of the media data box, after the index
     for (std::size_t at = 0; at + 8 <= mp4.size() && !mdat;) {
