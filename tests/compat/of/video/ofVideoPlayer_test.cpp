@@ -9,7 +9,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <cmath>
@@ -22,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "ForgedPictures.h"
 #include "LogCapture.h"
 #include "ofAppRunner.h"
 #include "ofGLProgrammableRenderer.h"
@@ -103,61 +103,12 @@ std::string readFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A black PNG of width x height, one bit a pixel, written a row at a time:
-// 24000 x 24000 takes a few hundred kilobytes on disk and no more in memory.
-void writeBlackPng(const fs::path& path, std::uint32_t width, std::uint32_t height) {
-    std::ofstream out(path, std::ios::binary);
-    auto bigEndian = [](std::uint32_t v) {
-        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    };
-    auto chunk = [&](const char* type, const std::string& data) {
-        const std::string body = type + data;
-        const auto crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
-        out << bigEndian(std::uint32_t(data.size())) << body << bigEndian(std::uint32_t(crc));
-    };
-    out << "\x89PNG\r\n\x1a\n";
-    // Grey, depth 1; deflate, no filter method, not interlaced.
-    chunk("IHDR", bigEndian(width) + bigEndian(height) + std::string{1, 0, 0, 0, 0});
-    z_stream z{};
-    deflateInit(&z, Z_BEST_SPEED);
-    const std::string row(1 + (width + 7) / 8, '\0');  // filter byte 0, then black
-    std::string idat, buffer(64 * 1024, '\0');
-    for (std::uint32_t y = 0; y <= height; ++y) {
-        const bool last = y == height;
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
-        z.avail_in = last ? 0 : uInt(row.size());
-        do {
-            z.next_out = reinterpret_cast<Bytef*>(buffer.data());
-            z.avail_out = uInt(buffer.size());
-            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-            idat.append(buffer.data(), buffer.size() - z.avail_out);
-        } while (z.avail_out == 0);
-    }
-    deflateEnd(&z);
-    chunk("IDAT", idat);
-    chunk("IEND", "");
-}
-
 // A JPEG of width x height as its frame header says: a small one from ffmpeg
-// (which makes nothing larger than 16384 a side) with the size in its SOF0..2
-// replaced. A decoder that believed it would allocate and fill the whole
-// picture; the file stays a few hundred bytes.
+// (which makes nothing larger than 16384 a side), resized in its header.
 bool writeJpeg(const fs::path& path, std::uint16_t width, std::uint16_t height) {
     const fs::path small = path.string() + ".small.jpg";
-    if (!ffmpeg("-f lavfi -i color=c=gray:s=64x64 -frames:v 1 \"" + small.string() + "\""))
-        return false;
-    std::string jpeg = readFile(small);
-    for (std::size_t i = 2; i + 9 < jpeg.size() && std::uint8_t(jpeg[i]) == 0xFF;) {
-        const std::uint8_t marker = std::uint8_t(jpeg[i + 1]);
-        if (marker >= 0xC0 && marker <= 0xC2) {
-            jpeg[i + 5] = char(height >> 8), jpeg[i + 6] = char(height);
-            jpeg[i + 7] = char(width >> 8), jpeg[i + 8] = char(width);
-            writeFile(path, jpeg);
-            return true;
-        }
-        i += 2 + ((std::size_t(std::uint8_t(jpeg[i + 2])) << 8) | std::uint8_t(jpeg[i + 3]));
-    }
-    return false;
+    return ffmpeg("-f lavfi -i color=c=gray:s=64x64 -frames:v 1 \"" + small.string() + "\"") &&
+           forged::writeResizedJpeg(small, path, width, height);
 }
 
 }  // namespace
@@ -460,7 +411,7 @@ TEST_F(VideoPlayerTest, PicturesBeyondTheTextureLimitAreRefused) {
         if (c.jpeg)
             ASSERT_TRUE(writeJpeg(file, std::uint16_t(c.width), std::uint16_t(c.height)));
         else
-            writeBlackPng(file, c.width, c.height);
+            ASSERT_TRUE(forged::writeFlatPng(file, c.width, c.height, false));
         ofVideoPlayer player;
         player.setUseTexture(false);
         LogCapture log;
