@@ -118,6 +118,10 @@ bool UiPanel::findNearestCorner(glm::vec3 start, glm::vec3 target, glm::vec3& ou
     return false;
 }
 
+bool UiPanel::hides(glm::vec2 low, glm::vec2 high) const {
+    return high.x < pan.x || high.y < pan.y || low.x > pan.x + width / zoom || low.y > pan.y + height / zoom;
+}
+
 void UiPanel::update(ofEventArgs&) {
     for (const auto& e : elements) e->update();
 }

@@ -87,6 +87,9 @@ public:
     glm::vec2 toCanvas(glm::vec2 window) const;
     // The window position is inside the rectangle, edges included.
     bool inside(glm::vec2 window) const;
+    // The canvas rectangle from `low` to `high` lies wholly outside the part
+    // of the canvas that the rectangle shows: nothing drawn in it is seen.
+    bool hides(glm::vec2 low, glm::vec2 high) const;
 
     // Listeners (public so that a test can drive them directly).
     void update(ofEventArgs& args);

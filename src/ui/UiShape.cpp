@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
@@ -9,6 +10,7 @@
 #include "mapping/MpMesh.h"
 #include "mapping/MpShape.h"
 #include "ofGraphics.h"
+#include "ui/UiPanel.h"
 
 // UiShape -------------------------------------------------------------------
 
@@ -68,6 +70,21 @@ void UiShape::draw(float zoom) {
     // texture; the pool reads both meshes' corners.
     if (textured && pool && mesh && mesh->owner && mesh->owner->source && isEditable())
         pool->drawShape(*mesh->owner, {0, 0, 0});
+
+    // The handles, the outline and the selection rings reach at most 14
+    // window pixels beyond the corners: a shape wholly outside the canvas's
+    // view by more than that draws none of them (with many shapes their
+    // vertices are most of a frame's work). The picture is drawn still: a
+    // projective mapping may take it beyond its corners.
+    if (panel && !points.empty()) {
+        glm::vec2 low = points[0]->position, high = low;
+        for (const auto& p : points) {
+            low = glm::min(low, p->position);
+            high = glm::max(high, p->position);
+        }
+        const float reach = 16.0f / zoom;
+        if (panel->hides(low - reach, high + reach)) return;
+    }
 
     // The handles in their colours, then the outline over them, two pixels
     // wide, each in one draw: a canvas of many shapes would otherwise cost

@@ -234,6 +234,24 @@ TEST_F(CanvasPixelsTest, ElementsAreClippedToTheCanvas) {
     EXPECT_EQ(windowPixel(90, 260), kBackground);  // its right edge below the canvas
 }
 
+// A shape wholly outside the view is not drawn, but what reaches in from
+// one just outside is: a handle (6 pixels) from corners 4 pixels left of the
+// canvas, a selection ring (12 pixels) from corners 10 pixels below it.
+TEST_F(CanvasPixelsTest, ShapesJustOutsideTheViewShowWhatReachesIn) {
+    for (float zoom : {1.0f, 2.0f}) {
+        canvas->clear();
+        canvas->zoom = zoom;
+        const float u = 1 / zoom, left = -4 * u, below = 210 * u;
+        canvas->addElement<UiQuad>("l", left - 50 * u, 60 * u, left, 60 * u, left, 120 * u, left - 50 * u, 120 * u);
+        UiQuad* low = canvas->addElement<UiQuad>("b", 100 * u, below, 160 * u, below, 160 * u, below + 50 * u, 100 * u,
+                                                 below + 50 * u);
+        low->selected = true;
+        drawFrame();
+        EXPECT_TRUE(shows(50, 101, kBlue)) << "handle at zoom " << zoom;
+        EXPECT_TRUE(shows(150, 238, kRing)) << "ring at zoom " << zoom;
+    }
+}
+
 TEST_F(CanvasPixelsTest, ZoomScalesAroundThePannedCorner) {
     addDisplay(0, 0, 200, 100)->selected = true;
     canvas->pan = {-50, -50};
