@@ -174,14 +174,21 @@ bool MpMediaPool::drawPreview(std::string id, float x, float y) {
 
 ofShader& MpMediaPool::softEdgeShader(const std::string& shapeId) {
     if (auto shader = find(shadersByShapeId, shapeId)) return *shader;
-    // Created once per shape and kept even when it fails, so a broken shader
-    // is reported once rather than every frame.
-    auto shader = std::make_shared<ofShader>();
-    if (shader->load("softedge"))
+    // Each shape's entry is made once and kept even when the shader fails, so
+    // a broken shader is reported once rather than every frame. The entries
+    // share one compiled program: drawShape sets every uniform the shader
+    // reads before each draw, so no shape sees another's values, and a
+    // mapping of many thousands of soft-edged shapes compiles the shader once
+    // instead of once a shape (milliseconds each on a software renderer,
+    // which held a large mapping's first frame for minutes).
+    const bool first = shaders.empty();
+    std::shared_ptr<ofShader> shader = first ? std::make_shared<ofShader>() : shaders.front();
+    if (shader->isLoaded() || shader->load("softedge"))
         ofLogNotice() << "shader created for " << shapeId;
     else
         ofLogWarning() << "failed to load soft edge shader.";
-    add(shaders, shadersByShapeId, shapeId, shader);
+    if (first) shaders.push_back(shader);
+    shadersByShapeId[shapeId] = shader;
     return *shader;
 }
 

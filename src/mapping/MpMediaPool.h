@@ -1,8 +1,9 @@
 // The media of the shapes' sources, loaded and served by source id: one video
 // player per video source, one image per image source, one live receiver per
 // Spout source. Shapes that show one source share its medium, so a pause or
-// a seek applies to all of them at once. Also keeps one soft-edge shader per
-// shape id and draws shapes (drawShape).
+// a seek applies to all of them at once. Also keeps a soft-edge shader entry
+// per shape id, all sharing one compiled program, and draws shapes
+// (drawShape).
 //
 // One per program, owned by the editor; output windows, canvas elements and
 // the source panel get plain pointers. Media follow the model at reload(),
@@ -74,6 +75,8 @@ public:
     std::map<std::string, std::shared_ptr<ofVideoPlayer>> videosById;
     std::vector<std::shared_ptr<ofImage>> images;
     std::map<std::string, std::shared_ptr<ofImage>> imagesById;
+    // The soft-edge program (one, once a shape has needed it) and each
+    // soft-edged shape's entry, which points at it.
     std::vector<std::shared_ptr<ofShader>> shaders;
     std::map<std::string, std::shared_ptr<ofShader>> shadersByShapeId;
     float lastSpoutCheck = 0;

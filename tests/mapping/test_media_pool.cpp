@@ -261,6 +261,29 @@ TEST_F(MediaPoolTest, SoftEdgeOfACroppedRegionLandsOnItsOwnSide) {
     }
 }
 
+// Soft-edged shapes share one compiled program, each drawn with its own
+// values: the left quad fades on its left, the right one on its right, and
+// neither takes the other's band.
+TEST_F(MediaPoolTest, SoftEdgedShapesShareOneProgramAndKeepTheirOwnBands) {
+    auto source = addImage(kWhiteImage);
+    MpShape* left = addQuad(source, 16, 16, {{0, 0}, {200, 0}, {200, 300}, {0, 300}});
+    MpShape* right = addQuad(source, 16, 16, {{200, 0}, {400, 0}, {400, 300}, {200, 300}});
+    left->softEdge = right->softEdge = true;
+    left->leftWidth = right->rightWidth = 0.25;  // 50 pixels each
+    left->leftValue = right->rightValue = 0.5;
+    LogCapture log;
+    loadedPool();
+    drawAll();
+    EXPECT_EQ(log.messages(OF_LOG_NOTICE),
+              (std::vector<std::string>{"shader created for " + left->id, "shader created for " + right->id}));
+    EXPECT_EQ(pool->shaders.size(), 1u);
+    EXPECT_EQ(pool->shadersByShapeId.size(), 2u);
+
+    EXPECT_LT(windowPixel(1, 150).r, 40) << "the left quad's own band";
+    EXPECT_LT(windowPixel(398, 150).r, 40) << "the right quad's own band";
+    for (int x : {60, 150, 198, 202, 250, 340}) EXPECT_TRUE(near(windowPixel(x, 150), kWhite, 1)) << x;
+}
+
 TEST_F(MediaPoolTest, DrawingLeavesTheGlStateAsItFoundIt) {
     auto source = addImage(kQuadrants);
     MpShape* shape = addQuad(source, 64, 64, {{10, 10}, {300, 20}, {310, 250}, {5, 260}});
