@@ -17,6 +17,7 @@
 
 namespace fs = std::filesystem;
 using e2e::EditorSession;
+using e2e::kWaitSeconds;
 using e2e::Rgb;
 using e2e::Shot;
 
@@ -155,14 +156,14 @@ protected:
         if (openMenu(menu, item)) session.click(item[0], item[1]);
     }
     bool waitTitle(const std::string& title) {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < kWaitSeconds * 10; ++i) {
             if (session.windowName(session.mainWindow()) == title) return true;
             ::usleep(100 * 1000);
         }
         return false;
     }
     static bool waitFileChange(const fs::path& p, const std::string& before) {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < kWaitSeconds * 10; ++i) {
             if (fs::exists(p) && readFile(p) != before) return true;
             ::usleep(100 * 1000);
         }
@@ -452,14 +453,16 @@ TEST_F(Editor, ProjectorModeAndOutputWindows) {
     EXPECT_EQ(g.width, 960);
     EXPECT_EQ(g.height, 540);
     // Half size: canvas (676, 240) at (338, 120).
-    EXPECT_TRUE(session.waitShot([](const Shot& s) { return s.at(338, 120).near(kYellowBar, 40); }, nullptr, 30,
+    EXPECT_TRUE(session.waitShot([](const Shot& s) { return s.at(338, 120).near(kYellowBar, 40); }, nullptr, kWaitSeconds,
                                  output));
     // Windows open at (0, 0) on a server without a window manager: move the
     // output off the slider to look at it.
+    // The editor draws the uncovered part again in a frame of its own.
     e2e::run({"xdotool", "windowmove", std::to_string(output), "600", "400"});
-    ::usleep(300 * 1000);
-    const Shot main = session.grab();
-    EXPECT_TRUE(main.at(kInputSliderKnob[0], kInputSliderKnob[1]).near(Rgb{255, 255, 128}, 60));
+    Shot main;
+    EXPECT_TRUE(session.waitShot(
+        [](const Shot& s) { return s.at(kInputSliderKnob[0], kInputSliderKnob[1]).near(Rgb{255, 255, 128}, 60); },
+        &main));
     EXPECT_FALSE(main.at(kDesktopItemOverSlider[0], kInputSliderKnob[1]).near(Rgb{255, 255, 128}, 60));
     session.markLog();
     session.key("ctrl+t");
@@ -533,7 +536,7 @@ TEST_F(Editor, FullScreenOnTheSecondMonitor) {
     EXPECT_EQ(g.width, 1280);
     EXPECT_EQ(g.height, 720);
     // Full scale: canvas (676, 240) at (676, 240).
-    EXPECT_TRUE(session.waitShot([](const Shot& s) { return s.at(676, 240).near(kYellowBar, 40); }, nullptr, 30,
+    EXPECT_TRUE(session.waitShot([](const Shot& s) { return s.at(676, 240).near(kYellowBar, 40); }, nullptr, kWaitSeconds,
                                  output));
 }
 
