@@ -8,7 +8,8 @@
 //   zb-drop-files [--at X Y] --name TITLE FILE...
 //
 // Status: 0 the window took the files, 1 no such window, it takes no drops,
-// refused them or did not answer within 10 s, 2 usage or no X server.
+// refused them or did not answer within 90 s (a window drawn by a software
+// renderer on a busy machine can take many seconds), 2 usage or no X server.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -181,7 +182,7 @@ int main(int argc, char** argv) {
                CurrentTime, static_cast<long>(copy));
 
     // Answer the window until it says it is done, or give up.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     bool dropped = false;
     int result = -1;
     while (result < 0) {
