@@ -77,6 +77,9 @@ bool mayDropMapping(bool changed, const std::function<UnsavedAnswer()>& ask, con
     return false;
 }
 
+// Far more editors than could ever close in one second.
+constexpr int kRecoveryNamesPerSecond = 1000;
+
 bool keepRecoveryCopy(const RecoveryHooks& hooks) {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -92,14 +95,18 @@ bool keepRecoveryCopy(const RecoveryHooks& hooks) {
         const std::tm* local = std::localtime(&hooks.now);
         if (!local || !std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local))
             std::snprintf(stamp, sizeof stamp, "%lld", static_cast<long long>(hooks.now));
-        fs::path file = hooks.folder / ("recovery-" + std::string(stamp) + ".zbm");
-        for (int n = 2; fs::exists(file, error) && !error; ++n)
-            file = hooks.folder / ("recovery-" + std::string(stamp) + "-" + std::to_string(n) + ".zbm");
-        where = file.string();
-        if (!error && hooks.writeMapping(where, error)) {
-            ofLogWarning() << "unsaved changes: the question cannot be shown, so the mapping was written to "
-                           << where;
-            return true;
+        // The name is claimed by the write itself: another editor closing in
+        // the same second, or anything already at a name, takes the next one.
+        for (int n = 1; n <= kRecoveryNamesPerSecond; ++n) {
+            const std::string suffix = n == 1 ? std::string() : "-" + std::to_string(n);
+            where = (hooks.folder / ("recovery-" + std::string(stamp) + suffix + ".zbm")).string();
+            error.clear();
+            if (hooks.writeNewMapping(where, error)) {
+                ofLogWarning() << "unsaved changes: the question cannot be shown, so the mapping was written to "
+                               << where;
+                return true;
+            }
+            if (error != std::errc::file_exists) break;
         }
     }
     const std::string text = withReason("The question about unsaved changes cannot be shown, and the mapping "

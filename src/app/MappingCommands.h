@@ -79,15 +79,17 @@ bool mayDropMapping(bool changed, const std::function<UnsavedAnswer()>& ask, con
 struct RecoveryHooks {
     std::filesystem::path folder;  // the program's data folder (getUserDataFolder)
     std::time_t now = 0;           // names the file
-    // Writes the mapping whole to the path, replacing nothing until it is
-    // complete (the atomic save); false with the system's reason.
-    std::function<bool(const std::string& path, std::error_code& error)> writeMapping;
+    // Writes the mapping to a new file at the path (writeNewFile): false with
+    // std::errc::file_exists where the name is taken, by a link too, and then
+    // nothing there is touched; false with the system's reason otherwise.
+    std::function<bool(const std::string& path, std::error_code& error)> writeNewMapping;
     std::function<void(const std::string& text)> alert;
 };
 
 // Keeps the mapping when nobody can be asked about it: writes it to a new
 // file "recovery-<YYYYMMDD-HHMMSS>.zbm" (local time; "-2", "-3" ... added
-// when that name is taken, so no earlier copy is replaced) in the folder,
+// when that name is taken, by another editor's copy or by anything else, a
+// link included, so no earlier copy is replaced) in the folder,
 // which is made with its parents. A warning names the file, so that it
 // reaches standard error too. True once the file is written. Otherwise a
 // warning and an alert say that the mapping could not be kept, where and why,

@@ -260,8 +260,8 @@ bool ofApp::mayDropCurrentMapping() {
     RecoveryHooks recovery;
     recovery.folder = getUserDataFolder();
     recovery.now = std::time(nullptr);
-    recovery.writeMapping = [this](const std::string& path, std::error_code& error) {
-        return mappingFile->save(path, mapping, sources, &error);
+    recovery.writeNewMapping = [this](const std::string& path, std::error_code& error) {
+        return writeNewFile(MpMappingFile::toText(mapping, sources), path, &error);
     };
     recovery.alert = [](const std::string& text) { alert(text); };
     return mayDropMapping(

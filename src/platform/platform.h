@@ -66,6 +66,15 @@ bool readWholeFile(std::string& text, std::string path);
 // bytes can be written back.
 bool writeWholeFile(std::string text, std::string path, std::error_code* error = nullptr);
 
+// Writes `text`, LF as CR LF like writeWholeFile, to a file that this call
+// creates at `path`. Where the name is taken already, by a file, a folder or a
+// symbolic link (one that points nowhere included), nothing there is touched
+// and the result is false with `error` set to std::errc::file_exists: two
+// programs that pick the same name never write into one file, and a link
+// cannot send the text elsewhere. A failure part way removes the new file.
+// Other failures give false with the system's reason, as writeWholeFile does.
+bool writeNewFile(std::string text, std::string path, std::error_code* error = nullptr);
+
 // The program's per-user settings folder ($XDG_CONFIG_HOME/Zobrel, else
 // $HOME/.config/Zobrel on POSIX; %APPDATA%\Zobrel on Windows). Not created
 // here. Empty when the system gives no such folder.
@@ -83,7 +92,8 @@ std::filesystem::path getUserDataFolder();
 // program's windows meanwhile are thrown away once the dialog is gone (close
 // requests and resizes are kept). Main thread only. On Linux they are zenity
 // windows (the zenity package); without it a dialog reports a cancel and the
-// message goes to the log, each with an error that says what to install.
+// message goes to the log, each with an error that says what to install, and
+// so when zenity cannot open its window (no display it may use).
 //
 // A dialog result has bSuccess set exactly when filePath is not empty;
 // fileName is the last component of filePath. A cancel, or any failure of the

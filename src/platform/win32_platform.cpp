@@ -230,6 +230,33 @@ bool writeWholeFile(std::string text, std::string path, std::error_code* error) 
     return report();
 }
 
+bool writeNewFile(std::string text, std::string path, std::error_code* error) {
+    DWORD why = 0;
+    const auto check = [&why](bool ok) {
+        if (!ok && why == 0) why = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+        return why == 0;
+    };
+    if (path.empty()) {
+        why = ERROR_PATH_NOT_FOUND;
+    } else {
+        const std::wstring target = widePath(path);
+        // CREATE_NEW fails on any name that exists, a reparse point included.
+        HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+        if (check(file != INVALID_HANDLE_VALUE)) {
+            bool ok = check(writeAll(file, lfToCrLf(text)));
+            if (ok) ok = check(FlushFileBuffers(file) != 0);
+            if (!check(CloseHandle(file) != 0)) ok = false;
+            if (!ok) DeleteFileW(target.c_str());
+        }
+    }
+    if (error)
+        *error = why == ERROR_FILE_EXISTS || why == ERROR_ALREADY_EXISTS
+                     ? std::make_error_code(std::errc::file_exists)
+                     : std::error_code(static_cast<int>(why), std::system_category());
+    return why == 0;
+}
+
 std::filesystem::path getAppDataFolder() {
     wchar_t folder[MAX_PATH] = {};
     HRESULT result = SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);

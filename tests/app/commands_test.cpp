@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "TempFolder.h"
 #include "app/EditorKeys.h"
 #include "app/EditorLayout.h"
 #include "app/EditorModes.h"
@@ -25,6 +26,7 @@
 #include "mapping/MpMappingFile.h"
 #include "mapping/MpMediaPool.h"
 #include "mapping/MpSource.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -269,41 +271,66 @@ TEST(UnsavedWork, TheAnswerDecidesWhetherTheMappingMayGo) {
 }
 
 // Without the question the mapping goes to a new file of the data folder,
-// never over an earlier one; where that cannot be written, it stays, and the
-// user is told where and why.
+// never over an earlier one, another editor's or anything else at the name;
+// where that cannot be written, it stays, and the user is told where and why.
 TEST(UnsavedWork, WithoutTheQuestionTheMappingIsKeptInARecoveryFile) {
     namespace fs = std::filesystem;
-    char pattern[] = "/tmp/zb-recovery-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path root = pattern;
+    const fs::path root = makeTempFolder("zb-recovery");
+    ASSERT_FALSE(root.empty());
     Model m;
     ASSERT_TRUE(m.ok);
     std::vector<std::string> alerts;
     RecoveryHooks hooks;
     hooks.folder = root / "share" / "Zobrel";  // neither exists yet
     hooks.now = 1781560000;
-    hooks.writeMapping = [&](const std::string& path, std::error_code& error) {
-        return MpMappingFile().save(path, m.mapping, m.sources, &error);
+    hooks.writeNewMapping = [&](const std::string& path, std::error_code& error) {
+        return writeNewFile(MpMappingFile::toText(m.mapping, m.sources), path, &error);
     };
     hooks.alert = [&](const std::string& text) { alerts.push_back(text); };
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&hooks.now));
-    const fs::path first = hooks.folder / ("recovery-" + std::string(stamp) + ".zbm");
-    const fs::path second = hooks.folder / ("recovery-" + std::string(stamp) + "-2.zbm");
+    const auto named = [&](const std::string& suffix) {
+        return hooks.folder / ("recovery-" + std::string(stamp) + suffix + ".zbm");
+    };
     const std::string text = MpMappingFile::toText(m.mapping, m.sources);
     {
         LogCapture log;
         EXPECT_TRUE(keepRecoveryCopy(hooks));
         EXPECT_TRUE(log.contains(OF_LOG_WARNING,
                                  "unsaved changes: the question cannot be shown, so the mapping was written to " +
-                                     first.string()));
-        EXPECT_EQ(readFileText(first), text);
+                                     named("").string()));
+        EXPECT_EQ(readFileText(named("")), text);
     }
     // The same second again, another mapping: a second file beside the first.
     m.mapping.shapes.clear();
+    const std::string emptied = MpMappingFile::toText(m.mapping, m.sources);
     EXPECT_TRUE(keepRecoveryCopy(hooks));
-    EXPECT_EQ(readFileText(first), text);
-    EXPECT_EQ(readFileText(second), MpMappingFile::toText(m.mapping, m.sources));
+    EXPECT_EQ(readFileText(named("")), text);
+    EXPECT_EQ(readFileText(named("-2")), emptied);
+
+    // Another editor closing in the same second writes its copy under the
+    // name this one is about to take, after it was found free: each keeps
+    // its own file.
+    RecoveryHooks racing = hooks;
+    racing.writeNewMapping = [&](const std::string& path, std::error_code& error) {
+        if (path == named("-3").string()) writeNewFile("the other editor's mapping\n", path);
+        return hooks.writeNewMapping(path, error);
+    };
+    EXPECT_TRUE(keepRecoveryCopy(racing));
+    EXPECT_EQ(readFileText(named("-3")), "the other editor's mapping\n");
+    EXPECT_EQ(readFileText(named("-4")), emptied);
+
+    // A link at the next name, to a file or to nowhere outside the folder,
+    // is passed over like a taken name and left as it was.
+    fs::create_directories(root / "elsewhere");
+    std::ofstream(root / "elsewhere" / "kept.zbm") << "kept";
+    fs::create_symlink(root / "elsewhere" / "kept.zbm", named("-5"));
+    fs::create_symlink(root / "elsewhere" / "made.zbm", named("-6"));
+    EXPECT_TRUE(keepRecoveryCopy(hooks));
+    EXPECT_EQ(readFileText(named("-7")), emptied);
+    EXPECT_EQ(readFileText(root / "elsewhere" / "kept.zbm"), "kept");
+    EXPECT_FALSE(fs::exists(root / "elsewhere" / "made.zbm"));
+    EXPECT_TRUE(fs::is_symlink(named("-5")) && fs::is_symlink(named("-6")));
     EXPECT_TRUE(alerts.empty());
 
     // The folder's name taken by a file; a full disk; no data folder at all.
@@ -316,8 +343,7 @@ TEST(UnsavedWork, WithoutTheQuestionTheMappingIsKeptInARecoveryFile) {
         std::string where, why;
     } failures[] = {
         {"folder is a file", blocked / "Zobrel", false, (blocked / "Zobrel").string(), "Not a directory"},
-        {"disk full", hooks.folder, true, (hooks.folder / ("recovery-" + std::string(stamp) + "-3.zbm")).string(),
-         "No space left on device"},
+        {"disk full", hooks.folder, true, named("").string(), "No space left on device"},
         {"no data folder", fs::path(), false, "the data folder", "No such file or directory"},
     };
     for (const auto& f : failures) {
@@ -326,7 +352,7 @@ TEST(UnsavedWork, WithoutTheQuestionTheMappingIsKeptInARecoveryFile) {
         RecoveryHooks h = hooks;
         h.folder = f.folder;
         if (f.diskFull)
-            h.writeMapping = [](const std::string&, std::error_code& error) {
+            h.writeNewMapping = [](const std::string&, std::error_code& error) {
                 error = std::make_error_code(std::errc::no_space_on_device);
                 return false;
             };
