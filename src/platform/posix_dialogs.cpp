@@ -7,6 +7,7 @@
 // away once zenity is gone, as a modal dialog promises.
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,7 +38,35 @@ struct ZenityRun {
     int spawnError = 0;   // 0 once zenity was started
     int exitStatus = -1;  // 0 = OK or Yes, 1 = Cancel, No or closed
     std::string output;   // standard output, one trailing newline removed
+    std::string errors;   // standard error, also passed on to ours
 };
+
+// Reads both pipes to their ends, whichever zenity writes first, so that
+// neither can fill up and block it.
+void readBoth(int out, int err, ZenityRun& run) {
+    struct pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+    std::string* into[2] = {&run.output, &run.errors};
+    char chunk[4096];
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !fds[i].revents) continue;
+            ssize_t n = ::read(fds[i].fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                continue;
+            }
+            into[i]->append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+    for (const auto& fd : fds)
+        if (fd.fd >= 0) ::close(fd.fd);
+}
 
 ZenityRun runZenity(const std::vector<std::string>& args) {
     ZenityRun run;
@@ -46,34 +75,39 @@ ZenityRun runZenity(const std::vector<std::string>& args) {
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
-    int out[2];
+    int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0) {
         run.spawnError = errno;
+        return run;
+    }
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        run.spawnError = errno;
+        ::close(out[0]);
+        ::close(out[1]);
         return run;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     pid_t pid = -1;
     run.spawnError = ::posix_spawnp(&pid, "zenity", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
+    ::close(err[1]);
     if (run.spawnError != 0) {
         ::close(out[0]);
+        ::close(err[0]);
         return run;
     }
 
-    // Reading to the end before waiting keeps a long answer from filling the
+    // Reading to the end before waiting keeps a long answer from filling a
     // pipe and blocking zenity.
-    char chunk[4096];
-    for (;;) {
-        ssize_t n = ::read(out[0], chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        run.output.append(chunk, static_cast<std::size_t>(n));
+    readBoth(out[0], err[0], run);
+    if (!run.errors.empty()) {
+        [[maybe_unused]] ssize_t passed = ::write(STDERR_FILENO, run.errors.data(), run.errors.size());
     }
-    ::close(out[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -83,20 +117,32 @@ ZenityRun runZenity(const std::vector<std::string>& args) {
     return run;
 }
 
+// Why zenity showed nothing, for the log; empty when it did show its window
+// (and then exit status 1 is a cancel). zenity also exits 1 when GTK cannot
+// open a window at all (no display, or one that refuses it); only what GTK
+// printed tells that apart.
+std::string failureOf(const ZenityRun& run) {
+    if (run.spawnError == ENOENT) return kInstallHint;
+    if (run.spawnError != 0) return std::string("cannot start zenity: ") + std::strerror(run.spawnError);
+    if (run.exitStatus != 0 && run.exitStatus != 1)
+        return "zenity failed with exit status " + std::to_string(run.exitStatus);
+    const std::size_t at = run.errors.find("cannot open display");
+    if (at != std::string::npos)
+        return "zenity cannot open its window: " + run.errors.substr(at, run.errors.find('\n', at) - at);
+    return {};
+}
+
+bool shown(const ZenityRun& run) { return failureOf(run).empty(); }
+
 // True when zenity gave an answer (OK/Yes); false for a cancel, and for a
 // failure, which is logged so the user is not left wondering why no dialog
 // appeared.
 bool answered(const ZenityRun& run, const char* what) {
-    if (run.spawnError == ENOENT) {
-        ofLogError() << what << ": " << kInstallHint;
+    const std::string why = failureOf(run);
+    if (!why.empty()) {
+        ofLogError() << what << ": " << why;
         return false;
     }
-    if (run.spawnError != 0) {
-        ofLogError() << what << ": cannot start zenity: " << std::strerror(run.spawnError);
-        return false;
-    }
-    if (run.exitStatus != 0 && run.exitStatus != 1)
-        ofLogError() << what << ": zenity failed with exit status " << run.exitStatus;
     return run.exitStatus == 0;
 }
 
@@ -132,7 +178,7 @@ ofFileDialogResult openMappingDialog(std::string title, std::string defaultPath)
         ZenityRun notFound =
             runZenity({"--error", "--title=File not found", "--no-markup",
                        "--text=" + run.output + "\nFile not found.\nCheck the file name and try again."});
-        if (notFound.spawnError != 0) return {};
+        if (!shown(notFound)) return {};
         start = run.output;
     }
 }
@@ -161,18 +207,15 @@ ofFileDialogResult saveMappingDialog(std::string defaultName, std::string /*mess
                                        "--text=" + ofFilePath::getFileName(path, false) +
                                            " already exists.\nDo you want to replace it?"});
         if (answered(confirm, "save dialog")) return platform_detail::dialogResult(path);
-        if (confirm.spawnError != 0 || (confirm.exitStatus != 0 && confirm.exitStatus != 1)) return {};
+        if (!shown(confirm)) return {};
         defaultName = path;
     }
 }
 
 void alert(std::string text) {
     ofLogNotice() << "alert:" << text;
-    ZenityRun run = runZenity({"--info", "--title=alert", "--no-markup", "--text=" + text});
-    if (run.spawnError == ENOENT)
-        ofLogError() << "alert: " << kInstallHint << ". The message was: " << text;
-    else if (run.spawnError != 0 || (run.exitStatus != 0 && run.exitStatus != 1))
-        ofLogError() << "alert: the message box failed. The message was: " << text;
+    const std::string why = failureOf(runZenity({"--info", "--title=alert", "--no-markup", "--text=" + text}));
+    if (!why.empty()) ofLogError() << "alert: " << why << ". The message was: " << text;
 }
 
 UnsavedAnswer askToSaveChanges(std::string text) {
@@ -182,7 +225,7 @@ UnsavedAnswer askToSaveChanges(std::string text) {
     ZenityRun run = runZenity({"--question", "--title=Unsaved changes", "--no-markup", "--text=" + text,
                                "--ok-label=Save", "--cancel-label=Cancel", "--extra-button=" + discard});
     if (answered(run, "unsaved changes")) return UnsavedAnswer::Save;
-    if (run.spawnError != 0 || run.exitStatus != 1) return UnsavedAnswer::NotAsked;
+    if (!shown(run)) return UnsavedAnswer::NotAsked;
     if (run.output == discard || run.output == discard.substr(1)) return UnsavedAnswer::Discard;
     return UnsavedAnswer::Cancel;
 }

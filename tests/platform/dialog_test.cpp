@@ -18,6 +18,7 @@
 
 #include "LogCapture.h"
 #include "platform/platform.h"
+#include "TempFolder.h"
 
 extern char** environ;
 
@@ -137,9 +138,9 @@ protected:
         // that a test X server does not have.
         ::setenv("GSETTINGS_BACKEND", "memory", 1);
         ::setenv("NO_AT_BRIDGE", "1", 1);
-        char pattern[] = "/tmp/zb-dialog-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        const std::filesystem::path pattern = makeTempFolder("zb-dialog");
+        ASSERT_FALSE(pattern.empty());
+        dir_ = pattern.string();
     }
     void TearDown() override {
         if (!dir_.empty()) fs::remove_all(dir_);
@@ -156,7 +157,7 @@ const char* const kConfirm = "^Confirm Save As$";
 TEST_F(PlatformDialog, SaveDialog) {
     // The longest default name that fits, ending in the middle of a surrogate
     // pair: the pair is dropped, and without its ".zbm" the name gets one.
-    const std::string prefix = "/tmp/zb-dialog-XXXXXX/";
+    const std::string prefix = dir_ + "/";
     const std::string longStem(258 - prefix.size(), 'n');
     const struct {
         const char* name;
@@ -201,7 +202,6 @@ TEST_F(PlatformDialog, SaveDialog) {
          {{kSave, "", "", "Return"}},
          "@/" + longStem + ".zbm"},
     };
-    ASSERT_EQ(prefix.size(), dir_.size() + 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_);
@@ -302,41 +302,59 @@ TEST_F(PlatformDialog, UnsavedChangesQuestion) {
     }
 }
 
-// Needs no X server: with zenity nowhere on PATH nothing can be shown.
-TEST(PlatformDialogWithoutZenity, CancelsOrTellsNotAskedAndLogsWhatToInstall) {
+// Needs no X server: with zenity nowhere on PATH, or a zenity that cannot
+// open its window, nothing can be shown, and the caller is told so.
+TEST(PlatformDialogWithoutZenity, CancelsOrTellsNotAskedAndLogsWhy) {
     const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    char pattern[] = "/tmp/zb-nozenity-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    ::setenv("PATH", pattern, 1);
-    const std::function<ofFileDialogResult()> dialogs[] = {
-        [] { return openMappingDialog("Select *.zbm file.", ""); },
-        [] { return saveMappingDialog("default.zbm", "Save mapping file"); },
+    const std::string savedDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    const std::filesystem::path empty = makeTempFolder("zb-nozenity");
+    ASSERT_FALSE(empty.empty());
+    const struct {
+        const char* name;
+        std::string path, display;
+        const char* why;
+    } setups[] = {
+        {"not installed", empty.string(), savedDisplay, "install the zenity package"},
+        // GTK gives up at once and zenity exits 1, as for a cancel.
+        {"no display", savedPath, ":65000", "zenity cannot open its window: cannot open display: :65000"},
     };
-    for (const auto& dialog : dialogs) {
-        LogCapture log;
-        expectResult(dialog(), "");
-        ASSERT_EQ(log.messages(OF_LOG_ERROR).size(), 1u);
-        EXPECT_NE(log.messages(OF_LOG_ERROR)[0].find("install the zenity package"), std::string::npos);
-    }
-    {
-        // The question cannot be shown: told apart from a cancel, so that
-        // the caller can keep the work another way.
-        LogCapture log;
-        EXPECT_EQ(askToSaveChanges("Save?"), UnsavedAnswer::NotAsked);
-        ASSERT_EQ(log.messages(OF_LOG_ERROR).size(), 1u);
-        EXPECT_NE(log.messages(OF_LOG_ERROR)[0].find("install the zenity package"), std::string::npos);
-    }
-    {
-        LogCapture log;
-        alert("the message");
-        EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "alert:the message"));
-        ASSERT_EQ(log.messages(OF_LOG_ERROR).size(), 1u);
-        const std::string error = log.messages(OF_LOG_ERROR)[0];
-        EXPECT_NE(error.find("install the zenity package"), std::string::npos) << error;
-        EXPECT_NE(error.find("the message"), std::string::npos) << error;
+    for (const auto& setup : setups) {
+        SCOPED_TRACE(setup.name);
+        ::setenv("PATH", setup.path.c_str(), 1);
+        ::setenv("DISPLAY", setup.display.c_str(), 1);
+        const std::function<ofFileDialogResult()> dialogs[] = {
+            [] { return openMappingDialog("Select *.zbm file.", ""); },
+            [] { return saveMappingDialog("default.zbm", "Save mapping file"); },
+        };
+        for (const auto& dialog : dialogs) {
+            LogCapture log;
+            expectResult(dialog(), "");
+            ASSERT_EQ(log.messages(OF_LOG_ERROR).size(), 1u);
+            EXPECT_NE(log.messages(OF_LOG_ERROR)[0].find(setup.why), std::string::npos)
+                << log.messages(OF_LOG_ERROR)[0];
+        }
+        {
+            // The question cannot be shown: told apart from a cancel, so that
+            // the caller can keep the work another way.
+            LogCapture log;
+            EXPECT_EQ(askToSaveChanges("Save?"), UnsavedAnswer::NotAsked);
+            ASSERT_EQ(log.messages(OF_LOG_ERROR).size(), 1u);
+            EXPECT_NE(log.messages(OF_LOG_ERROR)[0].find(setup.why), std::string::npos)
+                << log.messages(OF_LOG_ERROR)[0];
+        }
+        {
+            LogCapture log;
+            alert("the message");
+            EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "alert:the message"));
+            ASSERT_EQ(log.messages(OF_LOG_ERROR).size(), 1u);
+            const std::string error = log.messages(OF_LOG_ERROR)[0];
+            EXPECT_NE(error.find(setup.why), std::string::npos) << error;
+            EXPECT_NE(error.find("the message"), std::string::npos) << error;
+        }
     }
     ::setenv("PATH", savedPath.c_str(), 1);
-    fs::remove(pattern);
+    ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+    fs::remove(empty);
 }
 
 }  // namespace
