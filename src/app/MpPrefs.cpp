@@ -34,7 +34,9 @@ bool MpPrefs::load() {
 
 bool MpPrefs::fromText(const std::string& text) {
     ofxXmlSettings xml;
-    if (!xml.loadFromBuffer(text)) return false;
+    // A path may hold any spaces; this program wrote the text, with nothing
+    // around the values but the lines between elements.
+    if (!xml.loadFromBuffer(text, ofxXmlSettings::WhiteSpace::Kept)) return false;
     // A document without "prefs" is well-formed: the defaults then stand
     // (pushTag logs that the element is missing).
     if (!xml.pushTag("prefs")) {

@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "IrregularFiles.h"
 #include "app/MpPrefs.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -19,8 +20,8 @@ namespace {
 class Prefs : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zb-prefs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::filesystem::path pattern = makeTempFolder("zb-prefs");
+        ASSERT_FALSE(pattern.empty());
         dir_ = pattern;
         const char* old = getenv("XDG_CONFIG_HOME");
         hadOld_ = old != nullptr;
@@ -65,6 +66,21 @@ TEST_F(Prefs, SaveWritesTheFileByteForByte) {
               "    <currentSettingFilePath></currentSettingFilePath>\r\n"
               "    <fullScreenOnStartUp>0</fullScreenOnStartUp>\r\n"
               "</prefs>\r\n");
+}
+
+// The path comes back at the next start as it was saved, every space and
+// line break in it, so the next save cannot write another one.
+TEST_F(Prefs, APathComesBackWithItsWhiteSpace) {
+    for (const char* path : {"/shows/a  b/map.zbm", "/shows/map.zbm ", " map.zbm", "/shows/two\nlines.zbm",
+                             "/shows/tab\tand\r.zbm", "/shows/\n  \n.zbm"}) {
+        SCOPED_TRACE(path);
+        MpPrefs saved;
+        saved.currentSettingFilePath = path;
+        ASSERT_TRUE(saved.save());
+        MpPrefs loaded;
+        ASSERT_TRUE(loaded.load());
+        EXPECT_EQ(loaded.currentSettingFilePath, path);
+    }
 }
 
 TEST_F(Prefs, SaveCreatesTheSettingsFolderWithItsParents) {

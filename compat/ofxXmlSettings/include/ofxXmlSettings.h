@@ -69,7 +69,12 @@ public:
     // deep (TinyXML would need a level of stack for each; such text is
     // refused before it is parsed, with a warning that names its depth). A
     // leading UTF-8 byte-order mark is skipped.
-    bool loadFromBuffer(std::string buffer);
+    // Element text is read condensed by default, as TinyXML reads it: runs of
+    // white space become one space, and white space at either end is dropped.
+    // Kept reads it as it stands, for text where every space counts (a
+    // path); text of white space alone still reads as missing.
+    enum class WhiteSpace { Condensed, Kept };
+    bool loadFromBuffer(std::string buffer, WhiteSpace spaces = WhiteSpace::Condensed);
     // The whole document, whatever the push level.
     void copyXmlToString(std::string& str);
     // Empties the document and returns to push level 0.

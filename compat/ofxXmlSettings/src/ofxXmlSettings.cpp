@@ -157,7 +157,7 @@ ofxXmlSettings::ofxXmlSettings() : doc_(std::make_unique<TiXmlDocument>()) {}
 
 ofxXmlSettings::~ofxXmlSettings() = default;
 
-bool ofxXmlSettings::loadFromBuffer(std::string buffer) {
+bool ofxXmlSettings::loadFromBuffer(std::string buffer, WhiteSpace spaces) {
     clear();
     const bool escaped = escapeStrayBytes(buffer);
     buffer.append(kParsePadding, '\0');
@@ -167,7 +167,11 @@ bool ofxXmlSettings::loadFromBuffer(std::string buffer) {
                               << kMaxNesting << " levels this reader accepts";
         return false;
     }
+    // TinyXML keeps this one setting for every document of the process.
+    const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
+    TiXmlBase::SetCondenseWhiteSpace(spaces == WhiteSpace::Condensed);
     doc_->Parse(buffer.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    TiXmlBase::SetCondenseWhiteSpace(condensed);
     if (doc_->Error()) {
         ofLogWarning(kModule) << "loadFromBuffer(): " << doc_->ErrorDesc() << " (line " << doc_->ErrorRow()
                               << ", column " << doc_->ErrorCol() << ")";
