@@ -17,6 +17,7 @@
 #include "mapping/MpSource.h"
 #include "ofGraphics.h"
 #include "ofUtils.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -386,8 +387,8 @@ TEST_F(MediaPoolTest, MediaAreSharedBySourceAndRebuiltByReload) {
 TEST_F(MediaPoolTest, ImageFilesThatCannotBeShownAreEmptyMediaWithAWarning) {
     using namespace irregular_files;
     Watchdog watchdog;
-    char pattern[] = "/tmp/zb-pool-images-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path pattern = makeTempFolder("zb-pool-images");
+    ASSERT_FALSE(pattern.empty());
     const std::filesystem::path dir = pattern;
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);

@@ -20,6 +20,7 @@
 #include "LogCapture.h"
 #include "IrregularFiles.h"
 #include "platform/platform.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -28,8 +29,8 @@ namespace {
 class PlatformFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zb-platform-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::filesystem::path pattern = makeTempFolder("zb-platform");
+        ASSERT_FALSE(pattern.empty());
         dir_ = pattern;
     }
     void TearDown() override {
@@ -270,6 +271,22 @@ TEST_F(PlatformFile, AFileInAFolderThatTakesNoNewFilesIsRewrittenInPlace) {
     const uid_t user = root ? 65534 : ::geteuid();
     const gid_t group = root ? 65534 : ::getegid();
     const std::string oldBytes = "old mapping\r\nstays\r\n";
+    // The other user must reach the folder: the test's own TMPDIR and the
+    // folder above it are 0700. Each gets search permission for the others
+    // while the test runs.
+    std::vector<fs::path> opened;
+    if (root)
+        for (fs::path up = dir_.parent_path(); up != up.root_path(); up = up.parent_path())
+            if ((fs::status(up).permissions() & fs::perms::others_exec) == fs::perms::none) {
+                fs::permissions(up, fs::perms::others_exec, fs::perm_options::add);
+                opened.push_back(up);
+            }
+    struct Restore {
+        std::vector<fs::path>& folders;
+        ~Restore() {
+            for (const auto& f : folders) fs::permissions(f, fs::perms::others_exec, fs::perm_options::remove);
+        }
+    } restore{opened};
     const struct {
         const char* name;
         unsigned mode;

@@ -10,6 +10,7 @@
 
 #include "ofImage.h"
 #include "ofPixels.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -33,8 +34,8 @@ bool samePixels(const ofPixels& a, const ofPixels& b) {
 class IconsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zb-icons-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::filesystem::path pattern = makeTempFolder("zb-icons");
+        ASSERT_FALSE(pattern.empty());
         dir_ = pattern;
         const std::string command = std::string("'") + ZB_MAKE_ICONS + "' '" + dir_.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;

@@ -16,6 +16,7 @@
 
 #include "GlTestSupport.h"
 #include "ofMainLoop.h"
+#include "TempFolder.h"
 
 extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
 extern char** environ;
@@ -56,8 +57,8 @@ protected:
         window = makeWindow(200, 150, title);
         ASSERT_TRUE(window);
         ofGetMainLoop()->pollEvents();
-        char pattern[] = "/tmp/zb-xhelpers-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::filesystem::path pattern = makeTempFolder("zb-xhelpers");
+        ASSERT_FALSE(pattern.empty());
         dir = pattern;
     }
     void TearDown() override {
