@@ -8,9 +8,11 @@
 // runs on; a handler that someone else installed is still called after the
 // log.
 //
-// GLFW 3.3 sets the default handler back (XSetErrorHandler(NULL)) each time
-// it ends one of its own error grabs (window and context creation, glfwInit),
-// so the handler is put back before every poll and after those calls.
+// GLFW releases before 3.3.8 set Xlib's default handler back
+// (XSetErrorHandler(NULL)) each time they end one of their own error grabs
+// (window and context creation, glfwInit); 3.3.8 puts back the handler it
+// found. So that neither loses it, the handler is put back before every poll
+// and after those calls.
 #include <X11/Xlib.h>
 
 #include <cstdio>
