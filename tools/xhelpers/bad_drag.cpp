@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     XGetWindowAttributes(d, target, &attrs);
     int rootX = 0, rootY = 0;
     Window child = 0;
-    XTranslateCoordinates(d, target, DefaultRootWindow(d), attrs.width / 2, attrs.height / 2, &rootX, &rootY, &child);
+    XTranslateCoordinates(d, target, DefaultRootWindow(d), attrs.width / 2, attrs.height / 2, &rootX, &rootY,
+                          &child);
     const long where = (static_cast<long>(rootX) << 16) | (rootY & 0xFFFF);
 
     // "never": an id from this connection's range that no request used.

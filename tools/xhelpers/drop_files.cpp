@@ -130,9 +130,11 @@ int main(int argc, char** argv) {
     Window child = 0;
     XTranslateCoordinates(d, target, root, atX, atY, &rootX, &rootY, &child);
 
-    xhelpers::sendClient(d, target, enter, static_cast<long>(source), version << 24, static_cast<long>(uriList), 0, 0);
-    xhelpers::sendClient(d, target, position, static_cast<long>(source), 0, (static_cast<long>(rootX) << 16) | (rootY & 0xFFFF),
-               CurrentTime, static_cast<long>(copy));
+    xhelpers::sendClient(d, target, enter, static_cast<long>(source), version << 24, static_cast<long>(uriList),
+                         0, 0);
+    xhelpers::sendClient(d, target, position, static_cast<long>(source), 0,
+                         (static_cast<long>(rootX) << 16) | (rootY & 0xFFFF), CurrentTime,
+                         static_cast<long>(copy));
 
     // Answer the window until it says it is done, or give up.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
