@@ -24,5 +24,14 @@ target_sources(of PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofTrueTypeFont.cpp
 )
 
+# X errors that other clients cause are logged, not fatal (X11 only).
+if(WIN32)
+  target_sources(of PRIVATE ${CMAKE_CURRENT_LIST_DIR}/src/gl/xErrors_none.cpp)
+else()
+  find_package(X11 REQUIRED)
+  target_sources(of PRIVATE ${CMAKE_CURRENT_LIST_DIR}/src/gl/xErrors_x11.cpp)
+  target_link_libraries(of PRIVATE X11::X11)
+endif()
+
 # GLEW and glm appear in the public headers (GL enums and types, glm::vec3).
 target_link_libraries(of PUBLIC GLEW::GLEW OpenGL::GL glm::glm PRIVATE glfw Freetype::Freetype)

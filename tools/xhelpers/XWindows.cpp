@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <cerrno>
+#include <deque>
 #include <cstdlib>
 
 namespace xhelpers {
@@ -35,6 +36,50 @@ bool takeXError(Display* d) {
     bool had = xError;
     xError = false;
     return had;
+}
+
+long xdndVersion(Display* d, Window w, Window& target) {
+    const Atom aware = XInternAtom(d, "XdndAware", False);
+    std::deque<Window> todo{w};
+    while (!todo.empty()) {
+        Window cur = todo.front();
+        todo.pop_front();
+        Atom type = 0;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, cur, aware, 0, 1, False, XA_ATOM, &type, &format, &n, &after, &data) == Success &&
+            type == XA_ATOM && format == 32 && n == 1 && data) {
+            long version = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+            XFree(data);
+            target = cur;
+            return version;
+        }
+        if (data) XFree(data);
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(d, cur, &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) todo.push_back(children[i]);
+            if (children) XFree(children);
+        }
+    }
+    return 0;
+}
+
+void sendClient(Display* d, Window to, Atom type, long l0, long l1, long l2, long l3, long l4) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.display = d;
+    e.xclient.window = to;
+    e.xclient.message_type = type;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = l0;
+    e.xclient.data.l[1] = l1;
+    e.xclient.data.l[2] = l2;
+    e.xclient.data.l[3] = l3;
+    e.xclient.data.l[4] = l4;
+    XSendEvent(d, to, False, NoEventMask, &e);
+    XFlush(d);
 }
 
 bool parseWindowId(const std::string& text, Window& out) {

@@ -21,6 +21,14 @@ std::string windowTitle(Display* d, Window w);
 void catchXErrors();
 bool takeXError(Display* d);
 
+// The XDND version the window (or, under a window manager's frame, the
+// first of its descendants) announces, and in `target` the window that
+// announces it; 0 if it takes no drops.
+long xdndVersion(Display* d, Window w, Window& target);
+
+// Sends a 32-bit client message to `to` (the XDND messages) and flushes.
+void sendClient(Display* d, Window to, Atom type, long l0, long l1, long l2, long l3, long l4);
+
 // Parses a window id; false if the text is not one.
 bool parseWindowId(const std::string& text, Window& out);
 

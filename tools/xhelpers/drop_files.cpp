@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,51 +46,6 @@ std::string fileUri(const std::string& path) {
         }
     }
     return out;
-}
-
-// The XDND version the window (or, under a window manager's frame, the
-// first of its descendants) announces; 0 if it takes no drops.
-long xdndVersion(Display* d, Window w, Atom aware, Window& target) {
-    std::deque<Window> todo{w};
-    while (!todo.empty()) {
-        Window cur = todo.front();
-        todo.pop_front();
-        Atom type = 0;
-        int format = 0;
-        unsigned long n = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, cur, aware, 0, 1, False, XA_ATOM, &type, &format, &n, &after, &data) == Success &&
-            type == XA_ATOM && format == 32 && n == 1 && data) {
-            long version = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
-            XFree(data);
-            target = cur;
-            return version;
-        }
-        if (data) XFree(data);
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(d, cur, &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count; ++i) todo.push_back(children[i]);
-            if (children) XFree(children);
-        }
-    }
-    return 0;
-}
-
-void sendClient(Display* d, Window to, Atom type, long l0, long l1, long l2, long l3, long l4) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.display = d;
-    e.xclient.window = to;
-    e.xclient.message_type = type;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = l0;
-    e.xclient.data.l[1] = l1;
-    e.xclient.data.l[2] = l2;
-    e.xclient.data.l[3] = l3;
-    e.xclient.data.l[4] = l4;
-    XSendEvent(d, to, False, NoEventMask, &e);
-    XFlush(d);
 }
 
 int usage() {
@@ -145,7 +99,6 @@ int main(int argc, char** argv) {
     std::vector<Window> found = xhelpers::findWindows(d, which, byName);
     if (found.empty()) return fail("no window " + std::string(byName ? "titled " : "") + which);
 
-    const Atom aware = XInternAtom(d, "XdndAware", False);
     const Atom enter = XInternAtom(d, "XdndEnter", False);
     const Atom position = XInternAtom(d, "XdndPosition", False);
     const Atom status = XInternAtom(d, "XdndStatus", False);
@@ -158,7 +111,7 @@ int main(int argc, char** argv) {
     const Atom targets = XInternAtom(d, "TARGETS", False);
 
     Window target = 0;
-    const long theirVersion = xdndVersion(d, found.front(), aware, target);
+    const long theirVersion = xhelpers::xdndVersion(d, found.front(), target);
     if (theirVersion < 1) return fail("the window takes no dropped files (no XdndAware)");
     const long version = std::min(theirVersion, kOurVersion);
 
@@ -177,9 +130,11 @@ int main(int argc, char** argv) {
     Window child = 0;
     XTranslateCoordinates(d, target, root, atX, atY, &rootX, &rootY, &child);
 
-    sendClient(d, target, enter, static_cast<long>(source), version << 24, static_cast<long>(uriList), 0, 0);
-    sendClient(d, target, position, static_cast<long>(source), 0, (static_cast<long>(rootX) << 16) | (rootY & 0xFFFF),
-               CurrentTime, static_cast<long>(copy));
+    xhelpers::sendClient(d, target, enter, static_cast<long>(source), version << 24, static_cast<long>(uriList),
+                         0, 0);
+    xhelpers::sendClient(d, target, position, static_cast<long>(source), 0,
+                         (static_cast<long>(rootX) << 16) | (rootY & 0xFFFF), CurrentTime,
+                         static_cast<long>(copy));
 
     // Answer the window until it says it is done, or give up.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
@@ -212,10 +167,10 @@ int main(int argc, char** argv) {
                 XFlush(d);
             } else if (e.type == ClientMessage && e.xclient.message_type == status && !dropped) {
                 if (e.xclient.data.l[1] & 1) {
-                    sendClient(d, target, drop, static_cast<long>(source), 0, CurrentTime, 0, 0);
+                    xhelpers::sendClient(d, target, drop, static_cast<long>(source), 0, CurrentTime, 0, 0);
                     dropped = true;
                 } else {
-                    sendClient(d, target, leave, static_cast<long>(source), 0, 0, 0, 0);
+                    xhelpers::sendClient(d, target, leave, static_cast<long>(source), 0, 0, 0, 0);
                     return fail("the window refused the files");
                 }
             } else if (e.type == ClientMessage && e.xclient.message_type == finished) {
@@ -229,7 +184,7 @@ int main(int argc, char** argv) {
         if (result >= 0) break;
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero()) {
-            if (!dropped) sendClient(d, target, leave, static_cast<long>(source), 0, 0, 0, 0);
+            if (!dropped) xhelpers::sendClient(d, target, leave, static_cast<long>(source), 0, 0, 0, 0);
             return fail(dropped ? "the window did not finish the drop" : "the window did not answer");
         }
         const int fd = ConnectionNumber(d);

@@ -283,6 +283,13 @@ bool EditorSession::dropFiles(const std::vector<std::string>& paths, int x, int 
     return xclient(args) == 0;
 }
 
+std::string EditorSession::badDrag(const std::string& mode) const {
+    std::string out;
+    if (xclient({ZB_BAD_DRAG_BIN, mode, std::to_string(mainWindow_)}, &out) != 0) return "";
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
 Shot EditorSession::grab(unsigned long window) const {
     Shot shot;
     XConnection x(display_);

@@ -89,6 +89,11 @@ public:
     void closeRequest(unsigned long window) const;
     // Files dropped onto the main window at (x, y) through XDND.
     bool dropFiles(const std::vector<std::string>& paths, int x, int y) const;
+    // A drag source that misbehaves over the main window (zb-bad-drag MODE:
+    // its window gone, or never there, before the editor answers it); the
+    // source's window id ("0x...") that the editor's failed requests name,
+    // empty if the helper failed.
+    std::string badDrag(const std::string& mode) const;
 
     Shot grab(unsigned long window = 0) const;
     // Grabs until the predicate holds; the last grab is left in `last`.

@@ -636,4 +636,52 @@ TEST_F(Editor, NumbersStayCInAGermanLocale) {
     EXPECT_EQ(text.find("30,000000000"), std::string::npos) << text;
 }
 
+// A drag source whose window is gone (or never was) by the time the editor
+// answers it makes that answer fail with BadWindow. Each such error is a
+// warning in the log, naming the request and the source's window; the
+// editor, its unsaved work and later drops live on.
+TEST_F(Editor, DragSourcesThatVanishDoNotEndTheEditor) {
+    struct Way {
+        const char* mode;     // zb-bad-drag's
+        const char* request;  // the editor's request that fails
+    };
+    const Way ways[] = {
+        {"gone", "X_SendEvent (25)"},        // Enter, Position from a destroyed source: XdndStatus
+        {"drop-gone", "X_SendEvent (25)"},   // Enter, Position, Drop, then destroyed
+        {"never", "X_SendEvent (25)"},       // a source id no window ever had
+        {"list-gone", "X_GetProperty (20)"}, // more than three types: its XdndTypeList read
+    };
+    startEditor();
+    addQuad();  // work that is not saved
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.mode);
+        session.markLog();
+        const std::string source = session.badDrag(way.mode);
+        ASSERT_FALSE(source.empty());
+        const std::string warning = std::string("[warning] X11: X error ignored: BadWindow (invalid Window "
+                                                "parameter) in ") +
+                                    way.request + ", resource " + source + ",";
+        bool logged = false;
+        for (int second = 0; second < kWaitSeconds && !logged && session.running(); ++second)
+            logged = session.waitLogAfterMark(warning, 1);
+        EXPECT_TRUE(logged) << warning;
+        if (!session.running()) {
+            // Started again so that every way is tried.
+            ADD_FAILURE() << "the editor ended";
+            startEditor();
+            addQuad();
+        }
+    }
+    EXPECT_EQ(session.windowName(session.mainWindow()), "Zobrel: *");
+    EXPECT_TRUE(session.waitShot([](const Shot& s) { return !s.at(outX(30), outY(30)).near(kBlack, 10); }));
+
+    // A real drop still arrives: the picture becomes the second source.
+    const fs::path picture = session.work() / "after.png";
+    fs::copy_file(ZB_TEST_DATA_DIR "/../../data/test-pattern.png", picture);
+    EXPECT_TRUE(session.dropFiles({picture.string()}, 800, 450));
+    EXPECT_TRUE(session.waitShot(
+        [](const Shot& s) { return s.at(kPictureEntry[0], kPictureEntry[1]).near(kYellowBar, 40); }));
+    EXPECT_TRUE(session.running());
+}
+
 }  // namespace

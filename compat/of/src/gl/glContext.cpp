@@ -74,6 +74,7 @@ bool initGLFW() {
         return false;
     }
     r.initialised = true;
+    keepXErrorHandler();
     installImageTextureHook();
     if (!r.atExitRegistered) {
         std::atexit(closeWindowsAtExit);

@@ -41,6 +41,13 @@ bool glfwReady();
 std::string takeGLFWErrors();
 void setQuietGLFWErrors(bool quiet);
 
+// Puts back the X error handler that logs protocol errors as warnings
+// instead of ending the program (a drag source whose window is gone makes
+// GLFW's answers to it fail). GLFW before 3.3.8 restores Xlib's exiting
+// handler after its own error grabs, so this is called before every poll and
+// after window creation and glfwInit. Cheap; a no-op without X.
+void keepXErrorHandler();
+
 // Loads the GL entry points once, with the first context current.
 bool initGLEW();
 

@@ -231,6 +231,7 @@ bool ofAppGLFWWindow::setup(const ofGLFWWindowSettings& s) {
         window_ = glfwCreateWindow(width, height, s.title.c_str(), nullptr, share);
     }
     ofgl::setQuietGLFWErrors(false);
+    ofgl::keepXErrorHandler();  // GLFW's error grabs put Xlib's back
     if (!window_) {
         ofLogWarning("ofAppGLFWWindow") << "cannot create " << name << " (" << width << "x" << height << ", OpenGL "
                                         << (below32 ? 3 : s.glVersionMajor) << "."
@@ -577,6 +578,7 @@ void ofAppGLFWWindow::discardInputMadeMeanwhile() {
         c.drop = glfwSetDropCallback(w, discardDrop);
         chains().push_back(c);
     }
+    ofgl::keepXErrorHandler();
     glfwPollEvents();
     for (const Chain& c : chains()) {
         glfwSetKeyCallback(c.window, c.key);

@@ -127,6 +127,7 @@ void ofMainLoop::swapDrawnWindows(const std::vector<std::shared_ptr<ofAppBaseWin
 
 void ofMainLoop::pollEvents() {
     if (!ofgl::glfwReady()) return;
+    ofgl::keepXErrorHandler();
     glfwPollEvents();
     deliverQueuedEvents();
 }

@@ -1,6 +1,7 @@
 // The main loop over several windows: order of events, closing by the user
 // and by the program, and input queued in GLFW's callbacks and delivered after
 // polling.
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,7 +11,12 @@
 #include <GLFW/glfw3.h>
 
 #include "GlTestSupport.h"
+#include "LogCapture.h"
 #include "XInput.h"
+
+// After the test framework's headers: Xlib's macros (None, Bool) clash with them.
+#include <X11/Xlib.h>
+extern "C" Display* glfwGetX11Display(void);
 
 namespace {
 
@@ -272,6 +278,57 @@ TEST_F(GlMainLoopTest, EscapeClosesEveryWindowLikeTheUserUnlessTurnedOff) {
         closeAllWindows();
     }
     ofSetEscapeQuitsApp(true);
+}
+
+// An X error that another client causes (a request naming its window, gone
+// meanwhile) is a warning, not the end of the program: also after the
+// handler was set back to Xlib's own, which exits, as GLFW releases before
+// 3.3.8 do after their error grabs. A handler someone else installed is
+// still called.
+int foreignCalls = 0;
+int foreignHandler(Display*, XErrorEvent*) {
+    ++foreignCalls;
+    return 0;
+}
+
+TEST_F(GlMainLoopTest, XErrorsAreWarningsAndThePollPutsTheHandlerBack) {
+    auto window = makeWindow(60, 40, "x errors");
+    ASSERT_TRUE(window);
+    Display* d = glfwGetX11Display();
+    ASSERT_NE(d, nullptr);
+    LogCapture log(OF_LOG_WARNING);
+    // The answer to a drag source, to an id that no window ever had.
+    auto sendToNowhere = [d] {
+        const Window nowhere = XAllocID(d);
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = nowhere;
+        e.xclient.message_type = XInternAtom(d, "XdndStatus", False);
+        e.xclient.format = 32;
+        XSendEvent(d, nowhere, False, NoEventMask, &e);
+        XSync(d, False);  // the error arrives and is handled here
+        return nowhere;
+    };
+
+    for (const XErrorHandler found : {static_cast<XErrorHandler>(nullptr), foreignHandler}) {
+        SCOPED_TRACE(found ? "another handler was installed" : "Xlib's handler was set back");
+        XSetErrorHandler(found);
+        ofGetMainLoop()->pollEvents();
+        log.clear();
+        foreignCalls = 0;
+        const Window nowhere = sendToNowhere();
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(nowhere));
+        const auto warnings = log.messages(OF_LOG_WARNING, "X11");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].rfind("X error ignored: BadWindow (invalid Window parameter) in X_SendEvent (25), "
+                                    "resource " +
+                                        std::string(id) + ", serial ",
+                                    0),
+                  0u)
+            << warnings[0];
+        EXPECT_EQ(foreignCalls, found ? 1 : 0);
+    }
 }
 
 }  // namespace
