@@ -594,8 +594,16 @@ TEST_F(Editor, DropAboutEscapeArrowsAndClose) {
     session.key("ctrl+Down");
     const fs::path file = session.work() / "deleted.zbm";
     const std::string previous = readFile(file);
+    const auto prefsWritten = fs::last_write_time(session.prefsFile());
     session.key("ctrl+s");  // saved before: no dialog
     ASSERT_TRUE(waitFileChange(file, previous));
+    // The save writes the mapping first, then the preferences.
+    bool prefsRewritten = false;
+    for (int i = 0; i < kWaitSeconds * 10 && !prefsRewritten; ++i) {
+        prefsRewritten = fs::last_write_time(session.prefsFile()) != prefsWritten;
+        if (!prefsRewritten) ::usleep(100 * 1000);
+    }
+    ASSERT_TRUE(prefsRewritten);
     auto saved = loadMapping(file);
     ASSERT_TRUE(saved->ok);
     EXPECT_EQ(outputCorner(*saved, 2), glm::vec2(832, 511));
