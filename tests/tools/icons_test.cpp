@@ -10,6 +10,7 @@
 
 #include "ofImage.h"
 #include "ofPixels.h"
+#include "TiedChild.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +38,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         const std::string command = std::string("'") + ZB_MAKE_ICONS + "' '" + dir_.string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        ASSERT_EQ(tied::shell(command), 0) << command;
     }
     void TearDown() override { fs::remove_all(dir_); }
     fs::path dir_;

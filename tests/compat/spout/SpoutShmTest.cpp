@@ -23,6 +23,7 @@
 #include "SpoutReceiver.h"
 #include "SpoutShm.h"
 #include "TestPicture.h"
+#include "TiedChild.h"
 
 using namespace std::chrono_literals;
 using spoutshm::Reader;
@@ -745,7 +746,7 @@ constexpr uid_t kNobody = 65534;
 
 // Runs step as user nobody in a child; its exit status, 10 when it could not become nobody.
 int asNobody(const std::function<int()>& step) {
-    const pid_t child = fork();
+    const pid_t child = tied::fork();
     if (child == 0) {
         if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(10);
         _exit(step());
@@ -868,13 +869,14 @@ TEST(SpoutFolder, OnlyAFolderOfOursWithMode0700IsUsed) {
 namespace {
 
 // A child process that cuts an object to `cut` bytes and gives it back its
-// size, over and over, until it is stopped: another program gone wrong.
+// size, over and over, until it is stopped: another program gone wrong. It
+// dies with the test, should the test die first.
 class Truncator {
 public:
     Truncator(const std::string& path, off_t cut, off_t whole) {
         const int fd = open(path.c_str(), O_RDWR);
         if (fd < 0) return;
-        pid_ = fork();
+        pid_ = tied::fork();
         if (pid_ == 0) {
             for (;;)
                 if (ftruncate(fd, cut) != 0 || ftruncate(fd, whole) != 0) _exit(1);
