@@ -122,8 +122,8 @@ void Shot::save(const std::string& path) const {
 }
 
 EditorSession::EditorSession() {
-    char pattern[] = "/tmp/zb-e2e-XXXXXX";
-    if (mkdtemp(pattern)) root_ = pattern;
+    std::string pattern = (fs::temp_directory_path() / "zb-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data())) root_ = pattern;
     fs::create_directories(home());
     fs::create_directories(config());
     fs::create_directories(work());

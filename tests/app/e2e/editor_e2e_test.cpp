@@ -103,9 +103,11 @@ protected:
             std::cerr << "---- editor log ----\n" << session.log() << "--------------------\n";
             const Shot shot = session.grab();
             if (!shot.empty()) {
-                const std::string file = "/tmp/zb-e2e-" + name + ".ppm";
-                shot.save(file);
-                std::cerr << "screenshot: " << file << "\n";
+                // In the test's own temporary folder (TMPDIR), which run-isolated
+                // removes: run the test binary by hand to keep it.
+                const fs::path file = fs::temp_directory_path() / ("zb-e2e-" + name + ".ppm");
+                shot.save(file.string());
+                std::cerr << "screenshot: " << file.string() << "\n";
             }
         }
     }

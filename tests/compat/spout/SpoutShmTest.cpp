@@ -717,13 +717,13 @@ TEST(SpoutGuard, AFaultOutsideTheGuardStillReachesThePreviousHandlerOrKills) {
 
 namespace {
 
-// Points XDG_RUNTIME_DIR, in this test process only, at a fresh folder under
-// /tmp of the given mode, and removes it afterwards.
+// Points XDG_RUNTIME_DIR, in this test process only, at a fresh folder of
+// the given mode in the test's temporary folder, and removes it afterwards.
 class PrivateRuntimeFolder {
 public:
     explicit PrivateRuntimeFolder(mode_t mode = 0700) {
-        char path[] = "/tmp/zb-spout-runtime-XXXXXX";
-        if (!mkdtemp(path) || chmod(path, mode) != 0) return;
+        std::string path = (std::filesystem::temp_directory_path() / "zb-spout-runtime-XXXXXX").string();
+        if (!mkdtemp(path.data()) || chmod(path.c_str(), mode) != 0) return;
         path_ = path;
         if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
         setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
@@ -744,13 +744,23 @@ private:
 
 constexpr uid_t kNobody = 65534;
 
-// Runs step as user nobody in a child; its exit status, 10 when it could not become nobody.
-int asNobody(const std::function<int()>& step) {
+// Runs step as user nobody in a child, with XDG_RUNTIME_DIR naming the
+// folder `runtime`; its exit status, 10 when it could not become nobody, 11
+// when nobody could not reach the folder. The test's temporary folder, where
+// `runtime` lies, is closed to other users: nobody reaches it through a
+// descriptor opened before (/proc/self/fd/N), as through a parent open to all.
+int asNobody(const std::string& runtime, const std::function<int()>& step) {
+    const int folder = open(runtime.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return 11;
+    const std::string reached = "/proc/self/fd/" + std::to_string(folder);
     const pid_t child = tied::fork();
     if (child == 0) {
         if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(10);
+        struct stat st;
+        if (setenv("XDG_RUNTIME_DIR", reached.c_str(), 1) != 0 || stat(reached.c_str(), &st) != 0) _exit(11);
         _exit(step());
     }
+    close(folder);
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
@@ -776,7 +786,7 @@ TEST(SpoutFolder, AnotherUserCannotTakeTheNamesOfOurSendersFirst) {
         if (c.oursFirst) spoutshm::listSenders();
         // Every name the other user can know in advance: the folder, the
         // registry, the segment, and putting a folder of its own in place.
-        const int taken = asNobody([&] {
+        const int taken = asNobody(runtime.path(), [&] {
             int n = 0;
             const std::string folder = spoutshm::sharedFolder();
             n += mkdir(folder.c_str(), 0777) == 0;
@@ -788,6 +798,7 @@ TEST(SpoutFolder, AnotherUserCannotTakeTheNamesOfOurSendersFirst) {
             return n;
         });
         ASSERT_NE(taken, 10) << "cannot become user " << kNobody;
+        ASSERT_NE(taken, 11) << "user " << kNobody << " cannot reach " << runtime.path();
         EXPECT_EQ(taken, 0);
 
         // The sender tool and this receiver find each other there.
@@ -957,8 +968,8 @@ TEST(SpoutSenderTool, StopsWithAMessageWhenAnotherProgramCutsItsSegment) {
         {"its pixel buffers", off_t(kHeaderBytes)},
         {"everything", 0},
     };
-    char errors[] = "/tmp/zb-spout-sender-errors-XXXXXX";
-    const int errorsFd = mkstemp(errors);
+    std::string errors = (std::filesystem::temp_directory_path() / "zb-spout-sender-errors-XXXXXX").string();
+    const int errorsFd = mkstemp(errors.data());
     ASSERT_GE(errorsFd, 0);
     close(errorsFd);
     for (const Case& c : cases) {
@@ -987,5 +998,5 @@ TEST(SpoutSenderTool, StopsWithAMessageWhenAnotherProgramCutsItsSegment) {
         EXPECT_FALSE(isListed(name));
         EXPECT_FALSE(objectExists(spoutshm::segmentPath(name)));
     }
-    unlink(errors);
+    unlink(errors.c_str());
 }
