@@ -715,6 +715,37 @@ TEST(SpoutGuard, AFaultOutsideTheGuardStillReachesThePreviousHandlerOrKills) {
     EXPECT_DEATH(faultOutside(), "");
 }
 
+TEST(SpoutSenderTool, HelpGoesToStandardOutputAndBadUsageToStandardError) {
+    const std::string usage = "usage: zb-spout-sender --name NAME";
+    struct Case {
+        std::vector<std::string> args;
+        int exitStatus;
+        bool usageOnStdout;  // else on standard error, after the reason
+        const char* reason;  // on standard error
+    } cases[] = {
+        {{"--help"}, 0, true, ""},
+        {{"-h"}, 0, true, ""},
+        {{"--name", "x", "--help"}, 0, true, ""},
+        {{"--bogus", "1"}, 2, false, "zb-spout-sender: unknown option --bogus\n"},
+        {{"--size", "4x4"}, 2, false, "zb-spout-sender: --name is required\n"},
+    };
+    const std::string errors = (std::filesystem::temp_directory_path() / "zb-spout-sender-usage").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        tied::Program program;
+        program.args = {ZB_SPOUT_SENDER};
+        program.args.insert(program.args.end(), c.args.begin(), c.args.end());
+        program.errFile = errors;
+        std::string out;
+        EXPECT_EQ(tied::runToEnd(program, &out), c.exitStatus);
+        std::ifstream in(errors);
+        const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ((c.usageOnStdout ? out : err).rfind(c.reason + usage, 0), 0u) << out << err;
+        EXPECT_EQ(c.usageOnStdout ? err : out, "");
+    }
+    std::filesystem::remove(errors);
+}
+
 namespace {
 
 // Points XDG_RUNTIME_DIR, in this test process only, at a fresh folder of
@@ -985,9 +1016,10 @@ TEST(SpoutSenderTool, StopsWithAMessageWhenAnotherProgramCutsItsSegment) {
         // Not killed by the lost pages: it says why and stops, taking its
         // sender off the list.
         EXPECT_TRUE(waitFor([&] { return !p.running(); }));
+        // Its own status for this, 3, which no sanitizer gives a crash.
         const int status = p.stop(SIGTERM);
-        EXPECT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 1);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 3);
         std::ifstream in(errors);
         const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_NE(said.find("spout: sender \"" + name + "\" stops: its shared memory shrank from " +
