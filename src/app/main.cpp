@@ -1,6 +1,7 @@
 // The editor's entry point: the locale, the main window, the main loop.
 #include <clocale>
 #include <memory>
+#include <string>
 
 #include "app/OutputWindows.h"
 #include "app/ofApp.h"
@@ -34,7 +35,11 @@ bool openMainWindow() {
     // the window layer; only if that fails too is there no window.
     auto window = ofCreateWindow(settings);
     if (!window) {
-        alert("The main window could not be opened: this display offers no OpenGL 3.2 context.");
+        // No display at all is told apart from a display without GL 3.2: the
+        // one is the user's set-up, the other the graphics driver.
+        const std::string noDisplay = ofGetDisplayProblem();
+        alert("The main window could not be opened: " +
+              (noDisplay.empty() ? std::string("this display offers no OpenGL 3.2 context") : noDisplay) + ".");
         return false;
     }
     mainWindow = window;

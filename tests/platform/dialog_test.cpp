@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +18,8 @@
 #include "LogCapture.h"
 #include "platform/platform.h"
 #include "TempFolder.h"
+#include "TiedChild.h"
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -29,31 +28,10 @@ namespace {
 // Runs a helper program to its end; its standard output goes to `out`, its
 // errors nowhere when `quiet` (for probes that are expected to fail).
 int run(const std::vector<std::string>& args, std::string* out = nullptr, bool quiet = false) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    // Close-on-exec: a zenity started meanwhile by the dialog thread must not
-    // hold the write end open, or the read below would never see its end.
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int error = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    std::string text;
-    char chunk[1024];
-    ssize_t n;
-    while (error == 0 && (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0) text.append(chunk, n);
-    ::close(pipeFds[0]);
-    if (error != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (out) *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    tied::Program program;
+    program.args = args;
+    if (quiet) program.errFile = "/dev/null";
+    return tied::runToEnd(program, out);
 }
 
 // Zenity processes started by this test process: what must not outlive a

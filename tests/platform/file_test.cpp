@@ -19,6 +19,7 @@
 
 #include "LogCapture.h"
 #include "IrregularFiles.h"
+#include "TiedChild.h"
 #include "platform/platform.h"
 #include "TempFolder.h"
 
@@ -236,7 +237,7 @@ TEST_F(PlatformFile, FailedWriteKeepsOldFileAndLeavesNoTemporary) {
         fs::remove(file);
         if (exists) putBytes(file, oldBytes);
 
-        pid_t child = ::fork();
+        pid_t child = tied::fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
             ::signal(SIGXFSZ, SIG_IGN);
@@ -315,7 +316,7 @@ TEST_F(PlatformFile, AFileInAFolderThatTakesNoNewFilesIsRewrittenInPlace) {
         ASSERT_EQ(::stat(file.c_str(), &before), 0);
         ASSERT_EQ(::chmod(dir_.c_str(), root ? 0755 : 0555), 0);
 
-        pid_t child = ::fork();
+        pid_t child = tied::fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
             if (root && (::setgid(group) != 0 || ::setuid(user) != 0)) ::_exit(10);

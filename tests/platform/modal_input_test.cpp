@@ -2,10 +2,7 @@
 // into them while it is open never reaches them, what asks them to close or
 // resizes them still does. Driven with xdotool on the test X server while the
 // message box runs on the main thread, as in the editor.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,40 +13,22 @@
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "TiedChild.h"
 #include "ofAppRunner.h"
 #include "ofCoreEvents.h"
 #include "platform/platform.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Runs a program to its end; its first line of output goes to `out`.
+// Runs a program to its end (in a child that dies with the test); its first
+// line of output goes to `out`.
 int run(const std::vector<std::string>& args, std::string* out = nullptr) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    pid_t pid = 0;
-    const int error = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
     std::string text;
-    char chunk[256];
-    ssize_t n;
-    while (error == 0 && (n = ::read(fds[0], chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(n));
-    ::close(fds[0]);
-    if (error != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int status = tied::runToEnd(args, &text);
     if (out) *out = text.substr(0, text.find('\n'));
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
 }
 
 std::string windowNamed(const std::string& name) {

@@ -11,6 +11,7 @@
 #include "ofImage.h"
 #include "ofPixels.h"
 #include "TempFolder.h"
+#include "TiedChild.h"
 
 namespace fs = std::filesystem;
 
@@ -38,7 +39,7 @@ protected:
         ASSERT_FALSE(pattern.empty());
         dir_ = pattern;
         const std::string command = std::string("'") + ZB_MAKE_ICONS + "' '" + dir_.string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        ASSERT_EQ(tied::shell(command), 0) << command;
     }
     void TearDown() override { fs::remove_all(dir_); }
     fs::path dir_;

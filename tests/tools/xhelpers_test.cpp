@@ -1,7 +1,6 @@
 // The X helpers against real windows of compat/of: a drop arrives as one
 // fileDragEvent with the exact UTF-8 paths, a close request as a user's close.
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,11 +14,11 @@
 #include <GLFW/glfw3.h>
 
 #include "GlTestSupport.h"
+#include "TiedChild.h"
 #include "ofMainLoop.h"
 #include "TempFolder.h"
 
 extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -28,13 +27,11 @@ namespace {
 // Runs a helper while the main loop keeps polling, as the editor's would;
 // returns its exit status.
 int runHelper(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<std::string> all{program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    tied::Program helper;
+    helper.args = {program};
+    helper.args.insert(helper.args.end(), args.begin(), args.end());
+    const pid_t pid = tied::spawn(helper);
+    if (pid <= 0) return -1;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {

@@ -28,7 +28,15 @@ const char* kUsage =
     "  --size WxH     frame size (default 640x360; with --image, the image is scaled to it)\n"
     "  --fps N        frames per second (default 30; 0 = as fast as possible)\n"
     "  --image FILE   share this image instead of the moving test picture\n"
-    "  --frames N     stop after N frames (default: run until interrupted)\n";
+    "  --frames N     stop after N frames (default: run until interrupted)\n"
+    "  --help         print this and exit\n"
+    "exit status: 0 stopped by SIGINT, SIGTERM or --frames; 1 the image cannot be\n"
+    "  loaded or the sender cannot be made; 2 bad usage; 3 another program cut the\n"
+    "  sender's shared memory short\n";
+
+// A status that no sanitizer gives for a crash (AddressSanitizer and UBSan
+// exit with 1), so that a test tells this intended stop from a fault.
+constexpr int kExitCutShort = 3;
 
 struct Options {
     std::string name;
@@ -48,10 +56,14 @@ bool parseUnsigned(const char* text, unsigned long long& out) {
     return errno == 0 && *end == '\0';
 }
 
-bool parse(int argc, char** argv, Options& o) {
+// False for bad usage, said on standard error; `help` set for --help.
+bool parse(int argc, char** argv, Options& o, bool& help) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") return false;
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            return true;
+        }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "zb-spout-sender: %s needs a value\n", arg.c_str());
             return false;
@@ -145,9 +157,14 @@ timespec addNs(timespec t, long long ns) {
 
 int main(int argc, char** argv) {
     Options o;
-    if (!parse(argc, argv, o)) {
+    bool help = false;
+    if (!parse(argc, argv, o, help)) {
         std::fputs(kUsage, stderr);
         return 2;
+    }
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     std::vector<unsigned char> pixels;
     if (!o.image.empty() && !loadImage(o, pixels)) return 1;
@@ -169,7 +186,9 @@ int main(int argc, char** argv) {
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (unsigned long long frame = 1; !stopRequested && (o.frames == 0 || frame <= o.frames); ++frame) {
         if (o.image.empty()) zbspout::drawTestPicture(pixels.data(), o.width, o.height, frame);
-        if (!sender.SendImage(pixels.data(), o.width, o.height)) return 1;
+        // The size never changes, so a frame fails only when the segment was cut
+        // short under it (said on standard error by the transport).
+        if (!sender.SendImage(pixels.data(), o.width, o.height)) return kExitCutShort;
         if (periodNs > 0) {
             // Against the start time, so that late frames do not add up to drift.
             const timespec next = addNs(start, periodNs * static_cast<long long>(frame));

@@ -2,7 +2,8 @@
 // the current window.
 //
 // Provides:
-//   ofInitGLFW(), ofCreateWindow(settings), ofRunApp(window, app), ofRunMainLoop()
+//   ofInitGLFW(), ofGetDisplayProblem(), ofCreateWindow(settings), ofRunApp(window, app),
+//   ofRunMainLoop()
 //   ofGetCurrentWindow(), ofGetCurrentRenderer() (ofGLProgrammableRenderer.h)
 //   ofGetWidth(), ofGetHeight(), ofGetWindowWidth(), ofGetWindowHeight(),
 //   ofGetWindowPositionX(), ofGetWindowPositionY(), ofSetWindowTitle(title),
@@ -33,6 +34,11 @@
 #include "ofWindowSettings.h"
 
 bool ofInitGLFW();
+// After a window or ofInitGLFW failed: whether it was for want of a display
+// at all, in words for the user ("DISPLAY is not set", "cannot open the X
+// display \":7\"", else what GLFW said). Empty when the display was
+// there, and a window that failed then failed for its OpenGL context.
+std::string ofGetDisplayProblem();
 
 std::shared_ptr<ofAppBaseWindow> ofCreateWindow(const ofGLFWWindowSettings& settings);
 // A null window logs an error and drops the app (setup is not called).

@@ -4,7 +4,6 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +16,7 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
+#include "TiedChild.h"
 
 namespace fs = std::filesystem;
 
@@ -38,22 +37,16 @@ bool within(int seconds, Pred pred, int stepMs = 100) {
     }
 }
 
+// The editor and every X client of a case die with the test process.
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& cwd,
             int stdoutFd, int stderrFd) {
-    std::vector<char*> argv, envp;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-    if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
-    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    pid_t pid = -1;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
+    tied::Program program;
+    program.args = args;
+    program.env = &env;
+    program.cwd = cwd;
+    program.out = stdoutFd;
+    program.err = stderrFd;
+    return tied::spawn(program);
 }
 
 std::vector<std::string> currentEnvironment() {
@@ -104,22 +97,13 @@ struct XConnection {
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::string* out) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-    const int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const pid_t pid = spawn(args, currentEnvironment(), "", fds[1], devnull);
-    ::close(fds[1]);
+    tied::Program program;
+    program.args = args;
+    program.errFile = "/dev/null";
     std::string text;
-    char chunk[4096];
-    ssize_t n;
-    while (pid > 0 && (n = ::read(fds[0], chunk, sizeof chunk)) > 0) text.append(chunk, n);
-    ::close(fds[0]);
-    ::close(devnull);
-    if (pid <= 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int status = tied::runToEnd(program, &text);
     if (out) *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
 }
 
 int EditorSession::xclient(std::vector<std::string> args, std::string* out) const {
@@ -138,8 +122,8 @@ void Shot::save(const std::string& path) const {
 }
 
 EditorSession::EditorSession() {
-    char pattern[] = "/tmp/zb-e2e-XXXXXX";
-    if (mkdtemp(pattern)) root_ = pattern;
+    std::string pattern = (fs::temp_directory_path() / "zb-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data())) root_ = pattern;
     fs::create_directories(home());
     fs::create_directories(config());
     fs::create_directories(work());

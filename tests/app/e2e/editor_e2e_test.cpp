@@ -103,9 +103,11 @@ protected:
             std::cerr << "---- editor log ----\n" << session.log() << "--------------------\n";
             const Shot shot = session.grab();
             if (!shot.empty()) {
-                const std::string file = "/tmp/zb-e2e-" + name + ".ppm";
-                shot.save(file);
-                std::cerr << "screenshot: " << file << "\n";
+                // In the test's own temporary folder (TMPDIR), which run-isolated
+                // removes: run the test binary by hand to keep it.
+                const fs::path file = fs::temp_directory_path() / ("zb-e2e-" + name + ".ppm");
+                shot.save(file.string());
+                std::cerr << "screenshot: " << file.string() << "\n";
             }
         }
     }
@@ -139,14 +141,16 @@ protected:
         return file;
     }
     // Opens a menu of the menu bar and waits until it shows (its pop-up
-    // changes the pixel under the item).
+    // changes the pixel under the item). Each click is given the long
+    // deadline: a second click while the menu is still on its way, late on
+    // a busy machine, would close it again. Only a click lost altogether
+    // is repeated.
     bool openMenu(const int menu[2], const int item[2]) {
         session.focus();
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const Rgb before = session.grab().at(item[0], item[1]);
+        const Rgb before = session.grab().at(item[0], item[1]);
+        for (int attempt = 0; attempt < 2; ++attempt) {
             session.click(menu[0], menu[1]);
-            if (session.waitShot([&](const Shot& s) { return !s.at(item[0], item[1]).near(before, 6); },
-                                 nullptr, 3))
+            if (session.waitShot([&](const Shot& s) { return !s.at(item[0], item[1]).near(before, 6); }))
                 return true;
         }
         ADD_FAILURE() << "the menu did not open";

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TiedChild.h"
+
 namespace {
 
 // How long an answer of the harness may take: only a harness that hangs or
@@ -33,16 +35,12 @@ class Harness {
 public:
     bool start() {
         int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], STDIN_FILENO);
-            dup2(out[1], STDOUT_FILENO);
-            close(in[1]);
-            close(out[0]);
-            execl(ZB_KIT_HARNESS, ZB_KIT_HARNESS, ZB_QUADRANTS_PNG, static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return false;
+        tied::Program program;
+        program.args = {ZB_KIT_HARNESS, ZB_QUADRANTS_PNG};
+        program.in = in[0];
+        program.out = out[1];
+        pid_ = tied::spawn(program);
         close(in[0]);
         close(out[1]);
         toChild_ = in[1];
@@ -124,7 +122,7 @@ private:
 
 void xdotool(const std::string& arguments) {
     const std::string command = "xdotool " + arguments;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_EQ(tied::shell(command), 0) << command;
 }
 
 // A keycode that the server's keyboard map leaves empty, lent for the
@@ -136,16 +134,16 @@ void xdotool(const std::string& arguments) {
 class SpareKey {
 public:
     SpareKey() {
-        FILE* map = popen("xmodmap -pke", "r");
-        if (!map) return;
-        char line[512];
-        while (std::fgets(line, sizeof line, map)) {
+        std::string map;
+        if (tied::runToEnd({"xmodmap", "-pke"}, &map) != 0) return;
+        std::istringstream lines(map);
+        std::string line;
+        while (std::getline(lines, line)) {
             int code = 0, end = 0;
-            if (std::sscanf(line, "keycode %d =%n", &code, &end) == 1 && end > 0 &&
-                std::string(line + end).find_first_not_of(" \t\n") == std::string::npos)
+            if (std::sscanf(line.c_str(), "keycode %d =%n", &code, &end) == 1 && end > 0 &&
+                line.find_first_not_of(" \t", std::size_t(end)) == std::string::npos)
                 code_ = code;  // the highest: xdotool takes the lowest for its own
         }
-        pclose(map);
     }
     ~SpareKey() {
         if (used_) run("xmodmap -e 'keycode " + std::to_string(code_) + " ='");
@@ -163,7 +161,7 @@ public:
     }
 
 private:
-    static bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+    static bool run(const std::string& command) { return tied::shell(command) == 0; }
     int code_ = 0;
     bool used_ = false;
 };
@@ -183,7 +181,7 @@ protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "needs an X server (DISPLAY)";
-        if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
+        if (tied::shell("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
         ASSERT_TRUE(harness.start());
     }
     void TearDown() override { xdotool("mousemove 900 700"); }

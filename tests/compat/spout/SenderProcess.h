@@ -2,9 +2,7 @@
 // bounded waits that go with it.
 #pragma once
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +13,7 @@
 #include <vector>
 
 #include "SpoutShm.h"
-
-extern char** environ;
+#include "TiedChild.h"
 
 // Polls until pred() holds or the deadline passes; returns pred()'s last value.
 // The default deadline is one that only a stuck program reaches.
@@ -45,20 +42,14 @@ class SenderProcess {
 public:
     // Starts the tool with these arguments (its stdout discarded; its stderr
     // into the file errorPath when given).
+    // It dies with the test process.
     explicit SenderProcess(const std::vector<std::string>& args, const std::string& errorPath = {}) {
-        std::vector<std::string> all{ZB_SPOUT_SENDER};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        if (!errorPath.empty())
-            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        tied::Program program;
+        program.args = {ZB_SPOUT_SENDER};
+        program.args.insert(program.args.end(), args.begin(), args.end());
+        program.outFile = "/dev/null";
+        program.errFile = errorPath;
+        pid_ = tied::spawn(program);
     }
     // Starts `--name name --size WxH` plus extra arguments, and waits until it is listed.
     static SenderProcess started(const std::string& name, const std::string& size,

@@ -23,6 +23,7 @@
 #include "SpoutReceiver.h"
 #include "SpoutShm.h"
 #include "TestPicture.h"
+#include "TiedChild.h"
 
 using namespace std::chrono_literals;
 using spoutshm::Reader;
@@ -714,15 +715,46 @@ TEST(SpoutGuard, AFaultOutsideTheGuardStillReachesThePreviousHandlerOrKills) {
     EXPECT_DEATH(faultOutside(), "");
 }
 
+TEST(SpoutSenderTool, HelpGoesToStandardOutputAndBadUsageToStandardError) {
+    const std::string usage = "usage: zb-spout-sender --name NAME";
+    struct Case {
+        std::vector<std::string> args;
+        int exitStatus;
+        bool usageOnStdout;  // else on standard error, after the reason
+        const char* reason;  // on standard error
+    } cases[] = {
+        {{"--help"}, 0, true, ""},
+        {{"-h"}, 0, true, ""},
+        {{"--name", "x", "--help"}, 0, true, ""},
+        {{"--bogus", "1"}, 2, false, "zb-spout-sender: unknown option --bogus\n"},
+        {{"--size", "4x4"}, 2, false, "zb-spout-sender: --name is required\n"},
+    };
+    const std::string errors = (std::filesystem::temp_directory_path() / "zb-spout-sender-usage").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        tied::Program program;
+        program.args = {ZB_SPOUT_SENDER};
+        program.args.insert(program.args.end(), c.args.begin(), c.args.end());
+        program.errFile = errors;
+        std::string out;
+        EXPECT_EQ(tied::runToEnd(program, &out), c.exitStatus);
+        std::ifstream in(errors);
+        const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ((c.usageOnStdout ? out : err).rfind(c.reason + usage, 0), 0u) << out << err;
+        EXPECT_EQ(c.usageOnStdout ? err : out, "");
+    }
+    std::filesystem::remove(errors);
+}
+
 namespace {
 
-// Points XDG_RUNTIME_DIR, in this test process only, at a fresh folder under
-// /tmp of the given mode, and removes it afterwards.
+// Points XDG_RUNTIME_DIR, in this test process only, at a fresh folder of
+// the given mode in the test's temporary folder, and removes it afterwards.
 class PrivateRuntimeFolder {
 public:
     explicit PrivateRuntimeFolder(mode_t mode = 0700) {
-        char path[] = "/tmp/zb-spout-runtime-XXXXXX";
-        if (!mkdtemp(path) || chmod(path, mode) != 0) return;
+        std::string path = (std::filesystem::temp_directory_path() / "zb-spout-runtime-XXXXXX").string();
+        if (!mkdtemp(path.data()) || chmod(path.c_str(), mode) != 0) return;
         path_ = path;
         if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
         setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
@@ -743,13 +775,23 @@ private:
 
 constexpr uid_t kNobody = 65534;
 
-// Runs step as user nobody in a child; its exit status, 10 when it could not become nobody.
-int asNobody(const std::function<int()>& step) {
-    const pid_t child = fork();
+// Runs step as user nobody in a child, with XDG_RUNTIME_DIR naming the
+// folder `runtime`; its exit status, 10 when it could not become nobody, 11
+// when nobody could not reach the folder. The test's temporary folder, where
+// `runtime` lies, is closed to other users: nobody reaches it through a
+// descriptor opened before (/proc/self/fd/N), as through a parent open to all.
+int asNobody(const std::string& runtime, const std::function<int()>& step) {
+    const int folder = open(runtime.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return 11;
+    const std::string reached = "/proc/self/fd/" + std::to_string(folder);
+    const pid_t child = tied::fork();
     if (child == 0) {
         if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(10);
+        struct stat st;
+        if (setenv("XDG_RUNTIME_DIR", reached.c_str(), 1) != 0 || stat(reached.c_str(), &st) != 0) _exit(11);
         _exit(step());
     }
+    close(folder);
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
@@ -775,7 +817,7 @@ TEST(SpoutFolder, AnotherUserCannotTakeTheNamesOfOurSendersFirst) {
         if (c.oursFirst) spoutshm::listSenders();
         // Every name the other user can know in advance: the folder, the
         // registry, the segment, and putting a folder of its own in place.
-        const int taken = asNobody([&] {
+        const int taken = asNobody(runtime.path(), [&] {
             int n = 0;
             const std::string folder = spoutshm::sharedFolder();
             n += mkdir(folder.c_str(), 0777) == 0;
@@ -787,6 +829,7 @@ TEST(SpoutFolder, AnotherUserCannotTakeTheNamesOfOurSendersFirst) {
             return n;
         });
         ASSERT_NE(taken, 10) << "cannot become user " << kNobody;
+        ASSERT_NE(taken, 11) << "user " << kNobody << " cannot reach " << runtime.path();
         EXPECT_EQ(taken, 0);
 
         // The sender tool and this receiver find each other there.
@@ -868,13 +911,14 @@ TEST(SpoutFolder, OnlyAFolderOfOursWithMode0700IsUsed) {
 namespace {
 
 // A child process that cuts an object to `cut` bytes and gives it back its
-// size, over and over, until it is stopped: another program gone wrong.
+// size, over and over, until it is stopped: another program gone wrong. It
+// dies with the test, should the test die first.
 class Truncator {
 public:
     Truncator(const std::string& path, off_t cut, off_t whole) {
         const int fd = open(path.c_str(), O_RDWR);
         if (fd < 0) return;
-        pid_ = fork();
+        pid_ = tied::fork();
         if (pid_ == 0) {
             for (;;)
                 if (ftruncate(fd, cut) != 0 || ftruncate(fd, whole) != 0) _exit(1);
@@ -955,8 +999,8 @@ TEST(SpoutSenderTool, StopsWithAMessageWhenAnotherProgramCutsItsSegment) {
         {"its pixel buffers", off_t(kHeaderBytes)},
         {"everything", 0},
     };
-    char errors[] = "/tmp/zb-spout-sender-errors-XXXXXX";
-    const int errorsFd = mkstemp(errors);
+    std::string errors = (std::filesystem::temp_directory_path() / "zb-spout-sender-errors-XXXXXX").string();
+    const int errorsFd = mkstemp(errors.data());
     ASSERT_GE(errorsFd, 0);
     close(errorsFd);
     for (const Case& c : cases) {
@@ -972,9 +1016,10 @@ TEST(SpoutSenderTool, StopsWithAMessageWhenAnotherProgramCutsItsSegment) {
         // Not killed by the lost pages: it says why and stops, taking its
         // sender off the list.
         EXPECT_TRUE(waitFor([&] { return !p.running(); }));
+        // Its own status for this, 3, which no sanitizer gives a crash.
         const int status = p.stop(SIGTERM);
-        EXPECT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 1);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 3);
         std::ifstream in(errors);
         const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_NE(said.find("spout: sender \"" + name + "\" stops: its shared memory shrank from " +
@@ -985,5 +1030,5 @@ TEST(SpoutSenderTool, StopsWithAMessageWhenAnotherProgramCutsItsSegment) {
         EXPECT_FALSE(isListed(name));
         EXPECT_FALSE(objectExists(spoutshm::segmentPath(name)));
     }
-    unlink(errors);
+    unlink(errors.c_str());
 }

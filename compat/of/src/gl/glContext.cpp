@@ -19,6 +19,8 @@ struct Registry {
     bool glewReady = false;
     bool quiet = false;
     std::string errors;
+    int lastError = 0;        // GLFW's code of the last error
+    std::string initFailure;  // see displayProblem
     ContextId nextContext = 1;
     GroupId nextGroup = 1;
     std::vector<std::unique_ptr<Context>> contexts;
@@ -32,9 +34,22 @@ Registry& registry() {
 
 void onGLFWError(int code, const char* description) {
     Registry& r = registry();
+    r.lastError = code;
     if (!r.errors.empty()) r.errors += "; ";
     r.errors += description ? description : "unknown error";
     if (!r.quiet) ofLogError("GLFW") << "error 0x" << std::hex << code << ": " << (description ? description : "");
+}
+
+// What stopped glfwInit, from its error: on X11 almost always no display to
+// talk to, which is the user's set-up, not the graphics driver.
+std::string describeInitFailure(int code, const std::string& errors) {
+    const char* display = std::getenv("DISPLAY");
+    if (code == GLFW_PLATFORM_ERROR) {
+        if (!display || !*display) return "DISPLAY is not set";
+        if (errors.find("Failed to open display") != std::string::npos)
+            return "cannot open the X display \"" + std::string(display) + "\"";
+    }
+    return "cannot initialise GLFW: " + errors;
 }
 
 void closeWindowsAtExit() {
@@ -70,11 +85,14 @@ bool initGLFW() {
     if (r.initialised) return true;
     glfwSetErrorCallback(onGLFWError);
     if (!glfwInit()) {
-        ofLogError("ofAppGLFWWindow") << "cannot initialise GLFW: " << takeGLFWErrors();
+        const std::string errors = takeGLFWErrors();
+        r.initFailure = describeInitFailure(r.lastError, errors);
+        ofLogError("ofAppGLFWWindow") << "cannot initialise GLFW: " << errors;
         return false;
     }
     r.initialised = true;
     keepXErrorHandler();
+    r.initFailure.clear();
     installImageTextureHook();
     if (!r.atExitRegistered) {
         std::atexit(closeWindowsAtExit);
@@ -84,6 +102,11 @@ bool initGLFW() {
 }
 
 bool glfwReady() { return registry().initialised; }
+
+std::string displayProblem() {
+    const Registry& r = registry();
+    return r.initialised ? std::string() : r.initFailure;
+}
 
 std::string takeGLFWErrors() {
     std::string out;

@@ -35,6 +35,10 @@ struct Context {
 // process exit.
 bool initGLFW();
 bool glfwReady();
+// Why the last initGLFW failed, in the user's terms ("DISPLAY is not set",
+// "cannot open the X display \":7\"", else what GLFW said); empty once GLFW
+// is up or before it was tried.
+std::string displayProblem();
 
 // Errors GLFW reported since the last call, joined; clears them. While
 // `quiet` is set, errors are only collected, not logged.

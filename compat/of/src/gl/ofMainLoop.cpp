@@ -225,6 +225,8 @@ std::shared_ptr<ofMainLoop> ofGetMainLoop() {
 
 bool ofInitGLFW() { return ofgl::initGLFW(); }
 
+std::string ofGetDisplayProblem() { return ofgl::displayProblem(); }
+
 std::shared_ptr<ofAppBaseWindow> ofCreateWindow(const ofGLFWWindowSettings& settings) {
     return ofGetMainLoop()->createWindow(settings);
 }

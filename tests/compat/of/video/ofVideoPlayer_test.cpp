@@ -23,6 +23,7 @@
 
 #include "ForgedPictures.h"
 #include "LogCapture.h"
+#include "TiedChild.h"
 #include "ofAppRunner.h"
 #include "ofGLProgrammableRenderer.h"
 #include "ofUtils.h"
@@ -91,7 +92,7 @@ std::size_t warningsAndWorse(const LogCapture& log) {
 // Runs ffmpeg (ZB_FFMPEG) with the arguments, quiet; true when it succeeded.
 bool ffmpeg(const std::string& arguments) {
     const std::string command = std::string(ZB_FFMPEG) + " -nostdin -loglevel error -y " + arguments;
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    return tied::shell(command + " >/dev/null 2>&1") == 0;
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) {
