@@ -472,6 +472,7 @@ void ofGLProgrammableRenderer::drawArrays(GLenum primitive, const glm::vec3* ver
                                           GLenum polygonMode) {
     if (count == 0 || !ensureObjects()) return;
     frameClearedTo_.reset();
+    ++drawCount_;
 
     const ofShader* custom = getCurrentShader();
     if (custom && !custom->isLoaded()) custom = nullptr;
