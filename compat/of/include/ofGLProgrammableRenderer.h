@@ -45,6 +45,7 @@
 // Blending sets the context's state and keeps it.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -251,6 +252,12 @@ private:
     // matrices): the wide lines, built in surface pixels.
     bool clipSpace_ = false;
     size_t drawCount_ = 0;
+    // Every kDrawsPerFence draws: waits for the fence set that many draws
+    // before the last one, then sets a new one (limitDrawsInFlight).
+    void limitDrawsInFlight();
+    static constexpr size_t kDrawsPerFence = 512;
+    std::array<GLsync, 2> fences_{};
+    size_t nextFence_ = 0;
 };
 
 std::shared_ptr<ofGLProgrammableRenderer> ofGetCurrentRenderer();
