@@ -35,6 +35,15 @@
 // editor's two windows in the editor's frame-buffer format with one
 // 1920x1080 texture, which is the memory that Mesa's software renderer
 // takes before the editor holds anything. Prints figures; it is not a test.
+//
+//   bench_editor memory [shapes=20000] [seconds=180] [mapping.zbm]
+//
+// The editor's memory with a large mapping instead: it opens a mapping of
+// `shapes` warped quads of the test pattern (or the given file) at start-up,
+// without the output window, and the benchmark prints the time until the
+// title names the file (loaded), then VmRSS at that moment and every 30 s of
+// drawing, VmHWM at the end, and how long the editor takes to exit after its
+// window is asked to close (as by its close button) at the end.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -367,10 +376,84 @@ long bare(const char* self) {
     return out.empty() ? -1 : std::atol(out.c_str());
 }
 
+// The `memory` mode: see the top of the file.
+int memory(int argc, char** argv) {
+    const int shapes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20000;
+    const double seconds = argc > 3 ? std::atof(argv[3]) : 180;
+    const fs::path home = fs::temp_directory_path() / ("zb-bench-memory-" + std::to_string(getpid()));
+    fs::create_directories(home / "Zobrel");
+    const fs::path mapping = argc > 4 ? fs::absolute(argv[4]) : home / "large.zbm";
+    if (argc <= 4) writeMapping(mapping, "image", fs::path(ZB_DATA_DIR) / "test-pattern.png", shapes);
+    writeFile(home / "Zobrel" / "prefs.xml", "<prefs><currentSettingFilePath>" + mapping.string() +
+                                                 "</currentSettingFilePath><fullScreenOnStartUp>0"
+                                                 "</fullScreenOnStartUp></prefs>");
+    Display* x = XOpenDisplay(nullptr);
+    if (!x) return 1;
+    std::printf("zobrel memory, %s, %.0f s of drawing\n",
+                argc > 4 ? mapping.c_str() : (std::to_string(shapes) + " quads").c_str(), seconds);
+    std::fflush(stdout);
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        const std::string log = (home / "editor.log").string();
+        if (!std::freopen(log.c_str(), "w", stdout) || !std::freopen(log.c_str(), "a", stderr)) _exit(127);
+        execl(ZB_EDITOR, ZB_EDITOR, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string title = "Zobrel: " + mapping.string();
+    Window editor = 0;
+    bool exited = false;
+    while (!editor && !(exited = waitpid(pid, nullptr, WNOHANG) == pid) && since(start) < 600) {
+        editor = findWindow(x, DefaultRootWindow(x), title.c_str());
+        if (!editor) usleep(100000);
+    }
+    if (!editor) {
+        std::printf("the title never named the mapping%s (log: %s)\n", exited ? ": the editor exited" : "",
+                    (home / "editor.log").c_str());
+        if (!exited) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+        XCloseDisplay(x);
+        return 1;
+    }
+    const double load = since(start);
+    std::printf("loaded after %.1f s, RSS %.0f MB\n", load, statusKb(pid, "VmRSS:") / 1024.0);
+    std::fflush(stdout);
+    const auto drawing = Clock::now();
+    for (double mark = 30; mark <= seconds + 0.01; mark += 30) {
+        while (since(drawing) < mark) usleep(100000);
+        std::printf("after %3.0f s of drawing: RSS %.0f MB\n", mark, statusKb(pid, "VmRSS:") / 1024.0);
+        std::fflush(stdout);
+    }
+    std::printf("peak RSS %.0f MB\n", statusKb(pid, "VmHWM:") / 1024.0);
+    const auto closing = Clock::now();
+    const std::string close = std::string("\"") + ZB_CLOSE_WINDOW + "\" " + std::to_string(editor);
+    if (std::system(close.c_str()) != 0) std::printf("the close request could not be sent\n");
+    while (waitpid(pid, nullptr, WNOHANG) != pid && since(closing) < 600) usleep(20000);
+    if (kill(pid, 0) == 0) {
+        std::printf("no exit within 600 s of the close request\n");
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    } else {
+        std::printf("exit %.1f s after the close request (loading took %.1f s)\n", since(closing), load);
+    }
+    XCloseDisplay(x);
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--bare-windows") == 0) return bareWindows();
+    if (argc > 1 && std::strcmp(argv[1], "memory") == 0) {
+        if (!std::getenv("DISPLAY")) {
+            std::fprintf(stderr, "bench_editor needs an X display (DISPLAY)\n");
+            return 1;
+        }
+        return memory(argc, argv);
+    }
     const double seconds = argc > 1 ? std::atof(argv[1]) : 4;
     const bool videoOnly = argc > 2 && std::strcmp(argv[2], "video") == 0;
     const int pairs = videoOnly && argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;

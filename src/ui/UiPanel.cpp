@@ -11,6 +11,12 @@
 #include "ofUtils.h"
 #include "ui/UiShape.h"
 
+namespace {
+// Vertices of handles and outlines per draw: about 270 shapes of four
+// corners, a megabyte and a half.
+constexpr size_t kOverlayBatch = 1 << 16;
+}  // namespace
+
 UiPanel::UiPanel(std::string name)
     : name(std::move(name)),
       clock([] { return ofGetElapsedTimef(); }),
@@ -154,13 +160,40 @@ void UiPanel::draw(ofEventArgs&) {
     renderer->matrixMode(OF_MATRIX_MODELVIEW);
     renderer->loadIdentityMatrix();
     renderer->viewport(x, y, width, height);
+    // The shapes' pictures in the elements' order, then the handles and
+    // outlines of all shapes over them, in the same order, a few thousand
+    // shapes to a draw: a software renderer holds some memory per draw until
+    // it has drawn the frame, so a canvas of many shapes must not cost a few
+    // draws each, nor one draw whose vertices take hundreds of megabytes
+    // (copied three times on their way). A selected shape's rings go over
+    // what is collected up to it.
+    std::vector<UiShape*> shapes;
     for (const auto& e : elements) {
         ofPushStyle();
         ofPushMatrix();
-        e->draw(zoom);
+        if (auto* shape = dynamic_cast<UiShape*>(e.get())) {
+            shape->drawPicture();
+            shapes.push_back(shape);
+        } else {
+            e->draw(zoom);
+        }
         ofPopMatrix();
         ofPopStyle();
     }
+    overlay_.clear();
+    for (UiShape* shape : shapes) {
+        if (!shape->addOverlay(overlay_, zoom)) continue;
+        if (!shape->selected) {
+            if (overlay_.getNumVertices() < kOverlayBatch) continue;
+            overlay_.draw();
+            overlay_.clear();
+            continue;
+        }
+        overlay_.draw();
+        overlay_.clear();
+        shape->drawRings(zoom);
+    }
+    overlay_.draw();
     renderer->popView();
 }
 

@@ -40,6 +40,7 @@
 #include <glm/vec3.hpp>
 
 #include "ofCoreEvents.h"
+#include "ofMesh.h"
 #include "ui/UiElement.h"
 
 class UiPanel {
@@ -124,4 +125,7 @@ private:
     UiElement* hitPasses(glm::vec2 point) const;
 
     ofEventListeners listeners_;
+    // The handles and outlines of a frame (draw); kept so that its storage
+    // is reused.
+    ofMesh overlay_;
 };

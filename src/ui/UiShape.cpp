@@ -54,68 +54,76 @@ void addCircle(ofMesh& mesh, glm::vec2 centre, float radius, int segments, const
 }
 
 // A straight line `width` canvas units wide with square-cut ends, as two
-// triangles: the band that ofDrawLine draws with a wide line.
-void addLine(ofMesh& mesh, glm::vec2 a, glm::vec2 b, float width) {
+// triangles in `color`: the band that ofDrawLine draws with a wide line.
+void addLine(ofMesh& mesh, glm::vec2 a, glm::vec2 b, float width, const ofFloatColor& color) {
     if (a == b) return;
     const glm::vec2 d = glm::normalize(b - a);
     const glm::vec2 offset = glm::vec2(-d.y, d.x) * (width / 2);
     const glm::vec3 a1(a + offset, 0), a2(a - offset, 0), b1(b + offset, 0), b2(b - offset, 0);
-    for (const glm::vec3& v : {a1, a2, b1, a2, b1, b2}) mesh.addVertex(v);
+    for (const glm::vec3& v : {a1, a2, b1, a2, b1, b2}) {
+        mesh.addVertex(v);
+        mesh.addColor(color);
+    }
 }
 
 }  // namespace
 
 void UiShape::draw(float zoom) {
+    drawPicture();
+    handleMesh.clear();
+    if (addOverlay(handleMesh, zoom)) handleMesh.draw();
+    drawRings(zoom);
+}
+
+void UiShape::drawPicture() {
     // Only a shape with a source whose meshes fit its type is drawn with its
     // texture; the pool reads both meshes' corners.
     if (textured && pool && mesh && mesh->owner && mesh->owner->source && isEditable())
         pool->drawShape(*mesh->owner, {0, 0, 0});
+}
 
+bool UiShape::seen(float zoom) const {
     // The handles, the outline and the selection rings reach at most 14
     // window pixels beyond the corners: a shape wholly outside the canvas's
     // view by more than that draws none of them (with many shapes their
     // vertices are most of a frame's work). The picture is drawn still: a
     // projective mapping may take it beyond its corners.
-    if (panel && !points.empty()) {
-        glm::vec2 low = points[0]->position, high = low;
-        for (const auto& p : points) {
-            low = glm::min(low, p->position);
-            high = glm::max(high, p->position);
-        }
-        const float reach = 16.0f / zoom;
-        if (panel->hides(low - reach, high + reach)) return;
+    if (!panel || points.empty()) return !points.empty();
+    glm::vec2 low = points[0]->position, high = low;
+    for (const auto& p : points) {
+        low = glm::min(low, p->position);
+        high = glm::max(high, p->position);
     }
+    const float reach = 16.0f / zoom;
+    return !panel->hides(low - reach, high + reach);
+}
 
+bool UiShape::addOverlay(ofMesh& overlay, float zoom) const {
+    if (!seen(zoom)) return false;
     // The handles in their colours, then the outline over them, two pixels
-    // wide, each in one draw: a canvas of many shapes would otherwise cost
-    // the driver eight draws per shape. The handles are the points' own
-    // circles (UiPoint::draw), the outline the shape's edges one by one.
+    // wide, as coloured triangles: the handles are the points' own circles
+    // (UiPoint::draw), the outline the shape's edges one by one.
     static const ofFloatColor kHandleColors[4] = {ofColor(255, 0, 0, 255), ofColor(0, 0, 255, 255),
                                                   ofColor(255, 255, 0, 255), ofColor(0, 255, 0, 255)};
     const int segments = ofGetStyle().circleResolution;
-    handleMesh.clear();
-    handleMesh.setMode(OF_PRIMITIVE_TRIANGLES);
+    overlay.setMode(OF_PRIMITIVE_TRIANGLES);
     for (size_t i = 0; i < points.size(); ++i)
-        addCircle(handleMesh, points[i]->position, UiPoint::radius(zoom), segments, kHandleColors[i % 4]);
-    outlineMesh.clear();
-    outlineMesh.setMode(OF_PRIMITIVE_TRIANGLES);
+        addCircle(overlay, points[i]->position, UiPoint::radius(zoom), segments, kHandleColors[i % 4]);
+    const ofFloatColor outline = selected ? ofColor(0, 128, 255, 255) : ofColor(255, 255, 255, 255);
     const float lineWidth = 2.0f;
     for (size_t i = 0; i < points.size(); ++i)
-        addLine(outlineMesh, points[i]->position, points[(i + 1) % points.size()]->position, lineWidth / zoom);
+        addLine(overlay, points[i]->position, points[(i + 1) % points.size()]->position, lineWidth / zoom, outline);
+    return true;
+}
 
+void UiShape::drawRings(float zoom) const {
+    if (!selected || !seen(zoom)) return;
     ofPushStyle();
-    handleMesh.draw();
-    if (selected)
-        ofSetColor(0, 128, 255, 255);
-    else
-        ofSetColor(255, 255, 255, 255);
-    outlineMesh.draw();
-    if (selected) {
-        ofSetLineWidth(lineWidth);
-        ofNoFill();
-        const float ring = static_cast<float>(12.0 / zoom);
-        for (auto& p : points) ofDrawCircle(p->position.x, p->position.y, ring);
-    }
+    ofSetColor(0, 128, 255, 255);
+    ofSetLineWidth(2.0f);
+    ofNoFill();
+    const float ring = static_cast<float>(12.0 / zoom);
+    for (auto& p : points) ofDrawCircle(p->position.x, p->position.y, ring);
     ofPopStyle();
 }
 

@@ -40,8 +40,18 @@ public:
     // Source texture through MpMediaPool::drawShape when `textured`, handles
     // in the shape's colours (red, blue, yellow, green), then the outline:
     // white, or (0, 128, 255) with rings of 12 window pixels around the
-    // handles when selected.
+    // handles when selected. That is drawPicture, addOverlay drawn, then
+    // drawRings; a canvas calls the three itself, so that the overlays of
+    // all its shapes go to the driver in one draw.
     void draw(float zoom) override;
+    // The source texture alone, when `textured`.
+    void drawPicture();
+    // Appends the handles and then the outline to `overlay` as triangles
+    // with vertex colours (mode OF_PRIMITIVE_TRIANGLES); false, with nothing
+    // appended, for a shape wholly outside its canvas's view.
+    bool addOverlay(ofMesh& overlay, float zoom) const;
+    // The selection rings, when selected and in view.
+    void drawRings(float zoom) const;
     // Handles first, in order, then the body.
     UiElement* hit(glm::vec2 point, float zoom, int pass) override;
     void onDragStart(UiEventArgs& args) override;
@@ -73,10 +83,12 @@ protected:
 
 private:
     void moveAllTo(const std::vector<glm::vec3>& corners, glm::vec2 delta);
+    // Whether the handles, outline or rings can show in the canvas's view.
+    bool seen(float zoom) const;
 
-    // Filled anew in every draw; kept so that their storage is reused.
+    // Filled anew in every draw of the element by itself; kept so that its
+    // storage is reused.
     ofMesh handleMesh;
-    ofMesh outlineMesh;
 };
 
 class UiQuad : public UiShape {

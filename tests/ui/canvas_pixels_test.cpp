@@ -1,6 +1,7 @@
 // What the canvases draw, read back from a window on the test X server.
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "GlTestSupport.h"
 #include "LogCapture.h"
@@ -206,6 +207,35 @@ TEST_F(CanvasPixelsTest, BatchedHandlesAndOutlineDrawLikeOneByOne) {
         EXPECT_GT(lit, 2000u);
         EXPECT_EQ(differing, 0u) << (selected ? "selected" : "not selected");
     }
+}
+
+// A software renderer keeps state for every draw call until it has drawn
+// the frame: the handles and outlines of all the canvas's shapes go in one
+// draw, however many shapes it shows, plus one per selected shape for its
+// rings and the overlay up to it.
+TEST_F(CanvasPixelsTest, DrawCallsOfAFrameDoNotGrowWithTheShapes) {
+    auto drawsOfAFrame = [&] {
+        drawFrame();  // the first frame creates the renderer's objects
+        const size_t before = window->renderer()->getDrawCount();
+        drawFrame();
+        return window->renderer()->getDrawCount() - before;
+    };
+    auto addQuads = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const float x = 10.0f + float(i % 10) * 28, y = 10.0f + float(i / 10) * 40;
+            canvas->addElement<UiQuad>("q" + std::to_string(i), x, y, x + 20, y, x + 20, y + 30, x, y + 30);
+        }
+    };
+    addQuads(2);
+    const size_t few = drawsOfAFrame();
+    canvas->clear();
+    addQuads(40);
+    EXPECT_EQ(drawsOfAFrame(), few);
+    static_cast<UiShape*>(canvas->elements[7].get())->selected = true;
+    const size_t oneSelected = drawsOfAFrame();
+    EXPECT_GT(oneSelected, few);  // the selected shape's rings
+    static_cast<UiShape*>(canvas->elements[30].get())->selected = true;
+    EXPECT_EQ(drawsOfAFrame() - oneSelected, oneSelected - few);  // and no more for the others
 }
 
 TEST_F(CanvasPixelsTest, DisplayOutlineAndFillWhenSelected) {

@@ -45,6 +45,7 @@
 // Blending sets the context's state and keeps it.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -171,6 +172,10 @@ public:
     void bind(const ofShader& shader);
     void unbind(const ofShader& shader);
     const ofShader* getCurrentShader() const { return shaders_.empty() ? nullptr : shaders_.back().shader; }
+    // Draw calls given to the driver since the renderer was made (each mesh,
+    // rectangle, circle, line... is one or two): what a frame costs a
+    // software renderer, which keeps state for each until the frame is drawn.
+    size_t getDrawCount() const { return drawCount_; }
     void begin(const ofFbo& fbo, bool setupScreen);
     void end(const ofFbo& fbo);
 
@@ -246,6 +251,13 @@ private:
     // While set, draws take their vertices as clip coordinates (identity
     // matrices): the wide lines, built in surface pixels.
     bool clipSpace_ = false;
+    size_t drawCount_ = 0;
+    // Every kDrawsPerFence draws: waits for the fence set that many draws
+    // before the last one, then sets a new one (limitDrawsInFlight).
+    void limitDrawsInFlight();
+    static constexpr size_t kDrawsPerFence = 512;
+    std::array<GLsync, 2> fences_{};
+    size_t nextFence_ = 0;
 };
 
 std::shared_ptr<ofGLProgrammableRenderer> ofGetCurrentRenderer();

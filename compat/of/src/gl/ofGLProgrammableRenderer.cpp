@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <glm/gtc/constants.hpp>
 
@@ -107,6 +108,8 @@ void ofGLProgrammableRenderer::releaseGL() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ebo_) glDeleteBuffers(1, &ebo_);
     vao_ = vbo_ = ebo_ = 0;
+    for (GLsync& fence : fences_)
+        if (fence) glDeleteSync(std::exchange(fence, nullptr));
     streamSize_ = streamAt_ = 0;
     vaoLayout_ = -1;
     objectsReady_ = false;
@@ -472,6 +475,7 @@ void ofGLProgrammableRenderer::drawArrays(GLenum primitive, const glm::vec3* ver
                                           GLenum polygonMode) {
     if (count == 0 || !ensureObjects()) return;
     frameClearedTo_.reset();
+    if (++drawCount_ % kDrawsPerFence == 0) limitDrawsInFlight();
 
     const ofShader* custom = getCurrentShader();
     if (custom && !custom->isLoaded()) custom = nullptr;
@@ -553,6 +557,22 @@ void ofGLProgrammableRenderer::drawArrays(GLenum primitive, const glm::vec3* ver
     glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previousBuffer));
     if (static_cast<GLuint>(previousProgram) != shader.getProgram())
         glUseProgram(static_cast<GLuint>(previousProgram));
+}
+
+void ofGLProgrammableRenderer::limitDrawsInFlight() {
+    // A software renderer bins draws on this thread and rasterizes them on
+    // others, holding each draw's state and binned triangles until they are
+    // drawn: a frame of many thousand large draws got ahead of the
+    // rasterizer by gigabytes. Waiting here for the fence of two batches ago
+    // keeps at most two batches of draws queued, without draining the queue
+    // (a GPU driver has long passed it).
+    GLsync& oldest = fences_[nextFence_];
+    if (oldest) {
+        glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(10) * 1000 * 1000 * 1000);
+        glDeleteSync(oldest);
+    }
+    oldest = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    nextFence_ = (nextFence_ + 1) % fences_.size();
 }
 
 GLint ofGLProgrammableRenderer::streamVertices(size_t stride) {
