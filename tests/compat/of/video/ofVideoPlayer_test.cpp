@@ -470,13 +470,19 @@ TEST_F(VideoPlayerTest, PicturesBeyondTheTextureLimitAreRefusedBeforeTheyAreDeco
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     constexpr long kMaxGrowthMb = 400;
     // The child runs this body again up to its own case: the parent's process
-    // is the one it must die with.
-    if (!std::getenv("ZB_VIDEO_TEST_PARENT")) setenv("ZB_VIDEO_TEST_PARENT", std::to_string(::getpid()).c_str(), 1);
+    // is the one it must die with, and the parent's folder holds the pictures.
+    if (!std::getenv("ZB_VIDEO_TEST_PARENT")) {
+        setenv("ZB_VIDEO_TEST_PARENT", std::to_string(::getpid()).c_str(), 1);
+        setenv("ZB_VIDEO_TEST_FOLDER", dir_.c_str(), 1);
+    }
     const pid_t parent = pid_t(std::atol(std::getenv("ZB_VIDEO_TEST_PARENT")));
+    const fs::path folder = std::getenv("ZB_VIDEO_TEST_FOLDER");
     for (Forged kind : {Forged::Png, Forged::Jpeg, Forged::Gif}) {
-        const std::string file = path(forgedName(kind, 24000, 24000));
+        const std::string file = (folder / forgedName(kind, 24000, 24000)).string();
         SCOPED_TRACE(file);
-        ASSERT_TRUE(writeForged(kind, file, 24000, 24000, true));
+        if (::getpid() == parent) {
+            ASSERT_TRUE(writeForged(kind, file, 24000, 24000, true));
+        }
         EXPECT_EXIT(
             {
                 ::prctl(PR_SET_PDEATHSIG, SIGKILL);
