@@ -75,4 +75,19 @@ inline bool writeResizedJpeg(const std::filesystem::path& from, const std::files
     return false;
 }
 
+// A GIF whose logical screen is width x height, holding one picture of a
+// single pixel in its corner: 35 bytes, while a decoder that believed it
+// would make every picture the size of the screen.
+inline bool writeGif(const std::filesystem::path& path, std::uint16_t width, std::uint16_t height) {
+    auto littleEndian = [](std::uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    std::string gif = "GIF89a" + littleEndian(width) + littleEndian(height);
+    // A colour table of two (black, white), background 0, square pixels.
+    gif += std::string{'\x80', 0, 0} + std::string{0, 0, 0, '\xff', '\xff', '\xff'};
+    // The picture: at 0,0, 1 x 1, no table of its own; then its pixel in LZW
+    // codes of 3 bits (clear, colour 0, end) and the trailer.
+    gif += "\x2c" + littleEndian(0) + littleEndian(0) + littleEndian(1) + littleEndian(1) + std::string(1, '\0');
+    gif += std::string{2, 2, '\x44', 1, 0} + "\x3b";
+    return bool(std::ofstream(path, std::ios::binary) << gif);
+}
+
 }  // namespace forged

@@ -16,9 +16,13 @@
 // its static set-up that it never frees; whether LeakSanitizer still finds a
 // pointer to it at exit varies from run to run, so H.264 playback would make
 // a sanitized test fail now and then.
+// gst-libav's demuxer does not free its I/O context when libavformat fails to
+// open the stream, as it does when a picture too large is refused on its
+// way in (a GIF's first block); libav is built without frame pointers too.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libglib-2.0.so\n"
-           "leak:libsrt-gnutls.so\n";
+           "leak:libsrt-gnutls.so\n"
+           "leak:libavutil.so\n";
 }
 #endif
 namespace zbvideo {
@@ -53,17 +57,26 @@ bool capsSize(GstCaps* caps, int& width, int& height) {
     return s && gst_structure_get_int(s, "width", &width) && gst_structure_get_int(s, "height", &height);
 }
 
-// The size in the header of a PNG that starts at the start of the buffer:
-// the signature, then the IHDR chunk with width and height first. PNG's caps
-// carry no size, and the decoder inflates the whole picture even after its
-// output was refused.
-bool pngSize(GstBuffer* buffer, std::int64_t& width, std::int64_t& height) {
+// The size in the header of a picture file that starts at the start of the
+// buffer, for formats whose caps carry none: a PNG's IHDR chunk (width and
+// height after the signature), a GIF's logical screen (after the version),
+// which is the size of every picture its decoder hands over. The decoder of
+// either allocates the whole picture, and goes on working at it, even after
+// its output was refused.
+bool headerSize(GstBuffer* buffer, std::int64_t& width, std::int64_t& height) {
     guint8 head[24];
-    if (!buffer || gst_buffer_extract(buffer, 0, head, sizeof head) != sizeof head) return false;
-    if (std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
-    width = GST_READ_UINT32_BE(head + 16);
-    height = GST_READ_UINT32_BE(head + 20);
-    return true;
+    const gsize got = buffer ? gst_buffer_extract(buffer, 0, head, sizeof head) : 0;
+    if (got >= 24 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(head + 12, "IHDR", 4) == 0) {
+        width = GST_READ_UINT32_BE(head + 16);
+        height = GST_READ_UINT32_BE(head + 20);
+        return true;
+    }
+    if (got >= 10 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)) {
+        width = GST_READ_UINT16_LE(head + 6);
+        height = GST_READ_UINT16_LE(head + 8);
+        return true;
+    }
+    return false;
 }
 
 // True if the element (an autoaudiosink after its probe) holds a real sink.
@@ -264,9 +277,23 @@ GstPadProbeReturn Playback::onCaps(GstPad* pad, GstPadProbeInfo* info, gpointer 
     return GST_PAD_PROBE_OK;
 }
 
-void Playback::onElementSetup(GstElement*, GstElement* element, gpointer slot) {
+void Playback::onElementSetup(GstElement*, GstElement* element, gpointer data) {
+    auto* slot = static_cast<Slot*>(data);
+    slot->progress++;
     GstElementFactory* factory = gst_element_get_factory(element);
     const gchar* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+    if (klass && std::strstr(klass, "Demux")) {
+        {
+            std::lock_guard<std::mutex> lock(slot->demuxersMutex);
+            slot->demuxers.push_back(GST_ELEMENT(gst_object_ref(element)));
+        }
+        if (GstPad* pad = gst_element_get_static_pad(element, "sink")) {
+            gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                              &Playback::onDemuxerInput, slot, nullptr);
+            gst_object_unref(pad);
+        }
+        return;
+    }
     if (!klass || !std::strstr(klass, "Decoder") || !(std::strstr(klass, "Video") || std::strstr(klass, "Image")))
         return;
     if (GstPad* pad = gst_element_get_static_pad(element, "sink")) {
@@ -276,17 +303,33 @@ void Playback::onElementSetup(GstElement*, GstElement* element, gpointer slot) {
     }
 }
 
+// Each block a demuxer reads or is given, pulled or pushed: it is working.
+// A demuxer that decodes to find out what it holds (libav's, for GIF) works at
+// the whole first picture before any of it reaches a decoder, so the header
+// at the start of the file is read here too.
+GstPadProbeReturn Playback::onDemuxerInput(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    auto* slot = static_cast<Slot*>(data);
+    slot->progress++;
+    if (slot->refused) return refuseInput(info);
+    GstBuffer* buffer = (info->type & GST_PAD_PROBE_TYPE_BUFFER) ? GST_PAD_PROBE_INFO_BUFFER(info) : nullptr;
+    const guint64 at = !buffer ? GST_BUFFER_OFFSET_NONE
+                       : (info->type & GST_PAD_PROBE_TYPE_PULL) ? GST_PAD_PROBE_INFO_OFFSET(info)
+                                                                 : GST_BUFFER_OFFSET(buffer);
+    std::int64_t width = 0, height = 0;
+    if (at != 0 || !headerSize(buffer, width, height) || (width <= slot->maxSide && height <= slot->maxSide))
+        return GST_PAD_PROBE_OK;
+    return refuse(slot, pad, info, width, height);
+}
+
 GstPadProbeReturn Playback::onDecoderInput(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     auto* slot = static_cast<Slot*>(data);
+    slot->progress++;
     const bool buffer = info->type & GST_PAD_PROBE_TYPE_BUFFER;
     // Once refused, the decoder gets nothing more, and whoever pushes stops.
-    if (slot->refused) {
-        if (buffer) GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_NOT_NEGOTIATED;
-        return buffer ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
-    }
+    if (slot->refused) return buffer ? refuseInput(info) : GST_PAD_PROBE_OK;
     std::int64_t width = 0, height = 0;
     if (buffer) {
-        if (!pngSize(GST_PAD_PROBE_INFO_BUFFER(info), width, height)) return GST_PAD_PROBE_OK;
+        if (!headerSize(GST_PAD_PROBE_INFO_BUFFER(info), width, height)) return GST_PAD_PROBE_OK;
     } else {
         GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
         GstCaps* caps = nullptr;
@@ -298,18 +341,32 @@ GstPadProbeReturn Playback::onDecoderInput(GstPad* pad, GstPadProbeInfo* info, g
         height = h;
     }
     if (width <= slot->maxSide && height <= slot->maxSide) return GST_PAD_PROBE_OK;
+    return refuse(slot, pad, info, width, height);
+}
 
+// Keeps the size that was refused for open() to tell, and stops the element
+// whose input this is.
+GstPadProbeReturn Playback::refuse(Slot* slot, GstPad* pad, GstPadProbeInfo* info, std::int64_t width,
+                                   std::int64_t height) {
     slot->offeredWidth = int(std::min<std::int64_t>(width, G_MAXINT));
     slot->offeredHeight = int(std::min<std::int64_t>(height, G_MAXINT));
     slot->refused = true;
-    if (GstElement* decoder = gst_pad_get_parent_element(pad)) {
+    if (GstElement* element = gst_pad_get_parent_element(pad)) {
         GError* error = g_error_new(GST_STREAM_ERROR, GST_STREAM_ERROR_FORMAT, "the picture is too large");
-        gst_element_post_message(decoder, gst_message_new_error(GST_OBJECT(decoder), error, nullptr));
+        gst_element_post_message(element, gst_message_new_error(GST_OBJECT(element), error, nullptr));
         g_error_free(error);
-        gst_object_unref(decoder);
+        gst_object_unref(element);
     }
-    if (buffer) GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_NOT_NEGOTIATED;
-    return GST_PAD_PROBE_DROP;
+    return (info->type & GST_PAD_PROBE_TYPE_BUFFER) ? refuseInput(info) : GST_PAD_PROBE_DROP;
+}
+
+// A block dropped so that whoever pushes or pulls it stops.
+GstPadProbeReturn Playback::refuseInput(GstPadProbeInfo* info) {
+    if (info->type & (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST)) {
+        GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_NOT_NEGOTIATED;
+        return GST_PAD_PROBE_DROP;
+    }
+    return GST_PAD_PROBE_OK;
 }
 
 // Decoders that pad their pictures (H.264 at 1080 lines decodes 1088) can
@@ -474,18 +531,36 @@ std::string Playback::prerollError(GstStateChangeReturn ret) {
         return text;
     }
     // A file that never reaches its first picture (a demuxer waiting on data
-    // that never comes) must not hang the caller.
-    // A stream that ends or fails before it fails at once.
-    const auto deadline = std::chrono::steady_clock::now() + settings_.prerollTimeout;
+    // that never comes) must not hang the caller; one that ends or fails
+    // before it fails at once. The limit runs from the last sign of progress,
+    // so a machine too busy to decode quickly is given the time it needs.
+    // The bus is read in short steps: a demuxer that gave up may have said so
+    // on no bus at all.
+    constexpr auto kStep = std::chrono::milliseconds(20);
+    std::uint64_t progress = slot_->progress;
+    auto deadline = std::chrono::steady_clock::now() + settings_.prerollTimeout;
     for (;;) {
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= left.zero())
-            return "no first picture within " + std::to_string(settings_.prerollTimeout.count()) + " ms";
-        const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-        GstMessage* message = gst_bus_timed_pop_filtered(
-            bus_, GstClockTime(wait),
-            GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS | GST_MESSAGE_APPLICATION | GST_MESSAGE_ASYNC_DONE));
-        if (!message) continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (const std::uint64_t seen = slot_->progress; seen != progress) {
+            progress = seen;
+            deadline = now + settings_.prerollTimeout;
+        }
+        if (now >= deadline)
+            return "no first picture: nothing happened for " + std::to_string(settings_.prerollTimeout.count()) +
+                   " ms";
+        // Its error may not get through (see demuxerGaveUp); open() tells the size.
+        if (slot_->refused) return "the picture is too large";
+        const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::min<std::chrono::steady_clock::duration>(deadline - now, kStep));
+        GstMessage* message = gst_bus_timed_pop(bus_, GstClockTime(wait.count()));
+        if (!message) {
+            // Looked for only once the bus has been quiet for a step: a
+            // demuxer that stops posts its error just after, and the error
+            // says more when it does get through.
+            if (std::string gaveUp = demuxerGaveUp(); !gaveUp.empty()) return gaveUp;
+            continue;
+        }
+        slot_->progress++;
         std::string failure;
         bool done = false;
         switch (GST_MESSAGE_TYPE(message)) {
@@ -498,14 +573,45 @@ std::string Playback::prerollError(GstStateChangeReturn ret) {
         case GST_MESSAGE_APPLICATION:
             if (gst_message_has_name(message, kEndedBeforePicture)) failure = "the video ended before its first picture";
             break;
-        default:  // ASYNC_DONE: the pipeline's own says it prerolled
+        case GST_MESSAGE_ASYNC_DONE:  // the pipeline's own says it prerolled
             done = GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline_);
+            break;
+        default:
             break;
         }
         gst_message_unref(message);
         if (!failure.empty()) return failure;
         if (done) return {};
     }
+}
+
+// decodebin keeps the errors of an element to itself while it brings that
+// element up, so as to try another one if it fails. A demuxer that reads from
+// its own thread (a file) can find nothing to play and stop within that
+// moment: its error is then never posted and the pipeline waits for ever.
+// Such a demuxer is still in its bin, its thread is paused and it has no
+// stream pads, and nothing more will come of it.
+std::string Playback::demuxerGaveUp() {
+    std::lock_guard<std::mutex> lock(slot_->demuxersMutex);
+    for (GstElement* demuxer : slot_->demuxers) {
+        GST_OBJECT_LOCK(demuxer);
+        const bool inBin = GST_OBJECT_PARENT(demuxer) != nullptr;
+        const bool streams = demuxer->numsrcpads > 0;
+        GST_OBJECT_UNLOCK(demuxer);
+        if (!inBin || streams) continue;
+        GstPad* pad = gst_element_get_static_pad(demuxer, "sink");
+        const bool paused = pad && gst_pad_get_task_state(pad) == GST_TASK_PAUSED;
+        if (pad) gst_object_unref(pad);
+        if (paused) return "no playable stream: the demuxer stopped before it found one (a file cut short?)";
+    }
+    return {};
+}
+
+void Playback::releaseDemuxers() {
+    if (!slot_) return;
+    std::lock_guard<std::mutex> lock(slot_->demuxersMutex);
+    for (GstElement* demuxer : slot_->demuxers) gst_object_unref(demuxer);
+    slot_->demuxers.clear();
 }
 
 void Playback::clearSlot() {
@@ -525,10 +631,15 @@ void Playback::close() {
     }
     if (pipeline_) {
         // Joins the streaming threads: after this no callback touches the slot.
-        gst_element_set_state(pipeline_, GST_STATE_NULL);
+        // uridecodebin can fail to leave PAUSED while it is still starting
+        // (a file that failed within its first milliseconds); its children
+        // are stopped by then, and from READY the second try gets to NULL.
+        if (gst_element_set_state(pipeline_, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE)
+            gst_element_set_state(pipeline_, GST_STATE_NULL);
         gst_object_unref(pipeline_);
         pipeline_ = nullptr;
     }
+    releaseDemuxers();
     if (bus_) {
         gst_object_unref(bus_);
         bus_ = nullptr;

@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace zbvideo {
 
@@ -50,13 +51,17 @@ struct PlaybackSettings {
     std::string format = "RGBA";
     // Pictures wider or taller than this are refused, not decoded: the size
     // is read on the way into the decoder, from its input's caps (demuxers,
-    // parsers and the JPEG type finder put it there) or from the header at
-    // the start of a PNG, and the decoder gets nothing; the sink too takes
-    // nothing larger. The player sets the GL's maximum texture size; 16384 is
+    // parsers and the JPEG and BMP type finders put it there) or from the
+    // header at the start of a PNG or a GIF (there on the way into the
+    // demuxer too), and the decoder gets nothing; the sink too takes nothing
+    // larger. The player sets the GL's maximum texture size; 16384 is
     // what live frames are limited to.
     int maxSide = 16384;
-    // A file that does not reach its first picture within this time fails;
-    // one that ends or fails before it fails at once.
+    // A file whose pipeline goes this long without any sign of progress
+    // towards its first picture fails. Progress is data read by a demuxer or
+    // taken by a decoder, an element added, or a message from the pipeline,
+    // so a busy machine that decodes slowly is not taken for a stuck file. One
+    // that ends or fails before its first picture fails at once.
     std::chrono::milliseconds prerollTimeout{10000};
     // Audio to a fake sink even when a device answers.
     bool fakeAudio = false;
@@ -186,6 +191,12 @@ private:
         std::atomic<int> offeredWidth{0}, offeredHeight{0};
         int maxSide = 0;  // as in the settings; fixed before the pipeline starts
         std::atomic<bool> refused{false};  // a decoder's input was too large
+        // Bumped on every sign of life while the pipeline prerolls.
+        std::atomic<std::uint64_t> progress{0};
+        // The demuxers playbin added (a reference on each), to tell one that
+        // gave up before finding a stream.
+        std::mutex demuxersMutex;
+        std::vector<GstElement*> demuxers;
     };
     static GstFlowReturn onPreroll(GstAppSink* sink, gpointer slot);
     static GstFlowReturn onSample(GstAppSink* sink, gpointer slot);
@@ -193,6 +204,13 @@ private:
     static GstPadProbeReturn onCaps(GstPad* pad, GstPadProbeInfo* info, gpointer slot);
     static void onElementSetup(GstElement* playbin, GstElement* element, gpointer slot);
     static GstPadProbeReturn onDecoderInput(GstPad* pad, GstPadProbeInfo* info, gpointer slot);
+    static GstPadProbeReturn onDemuxerInput(GstPad* pad, GstPadProbeInfo* info, gpointer slot);
+    static GstPadProbeReturn refuse(Slot* slot, GstPad* pad, GstPadProbeInfo* info, std::int64_t width,
+                                    std::int64_t height);
+    static GstPadProbeReturn refuseInput(GstPadProbeInfo* info);
+    // Why a demuxer stopped without a stream, or "" while none did.
+    std::string demuxerGaveUp();
+    void releaseDemuxers();
 
     GstElement* makeVideoSink();
     GstElement* makeAudioSink();

@@ -6,12 +6,15 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -391,28 +394,50 @@ TEST_F(VideoPlayerTest, BrokenFilesFailToLoadWithOneWarning) {
     }
 }
 
+// Still pictures forged at any size, named as videos.
+enum class Forged { Png, Jpeg, Gif };
+
+std::string forgedName(Forged kind, std::uint32_t width, std::uint32_t height) {
+    static const char* const extension[] = {"png", "jpg", "gif"};
+    return "still-" + std::to_string(width) + "x" + std::to_string(height) + "." + extension[int(kind)] + ".mp4";
+}
+
+// A PNG of one colour, 1-bit grey, or `rgb` (what a decoder that believed it
+// would fill with width x height x 3 bytes).
+bool writeForged(Forged kind, const fs::path& file, std::uint32_t width, std::uint32_t height, bool rgb = false) {
+    switch (kind) {
+    case Forged::Png:
+        return forged::writeFlatPng(file, width, height, rgb);
+    case Forged::Jpeg:
+        return writeJpeg(file, std::uint16_t(width), std::uint16_t(height));
+    case Forged::Gif:
+        return forged::writeGif(file, std::uint16_t(width), std::uint16_t(height));
+    }
+    return false;
+}
+
 // GStreamer decodes a still picture named as a video like any clip; one
 // larger than a texture can hold is refused on the size it gives on its way
-// into the decoder (a PNG's header, a JPEG's caps), before the decoder
-// allocates it. Without a GL context the limit is 16384 a side.
+// into the decoder (a PNG's header, a JPEG's caps) or the demuxer (a GIF's
+// logical screen, which libav's demuxer decodes a whole picture of before
+// anything reaches a decoder), before either allocates it. Without a GL
+// context the limit is 16384 a side.
 TEST_F(VideoPlayerTest, PicturesBeyondTheTextureLimitAreRefused) {
     struct Case {
         std::uint32_t width, height;
-        bool jpeg;
+        Forged kind;
         bool loads;
     };
-    const Case cases[] = {{24000, 24000, false, false}, {16385, 8, false, false}, {8, 16385, false, false},
-                          {16384, 8, false, true},      {24000, 24000, true, false}, {16385, 64, true, false},
-                          {64, 64, true, true}};
+    const Case cases[] = {{24000, 24000, Forged::Png, false},  {16385, 8, Forged::Png, false},
+                          {8, 16385, Forged::Png, false},      {16384, 8, Forged::Png, true},
+                          {24000, 24000, Forged::Jpeg, false}, {16385, 64, Forged::Jpeg, false},
+                          {64, 64, Forged::Jpeg, true},        {24000, 24000, Forged::Gif, false},
+                          {8, 16385, Forged::Gif, false},      {64, 64, Forged::Gif, true}};
     for (const Case& c : cases) {
         const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
-        SCOPED_TRACE(size + (c.jpeg ? " JPEG" : " PNG"));
-        const std::string file = path("still-" + std::to_string(c.width) + "x" + std::to_string(c.height) +
-                                      (c.jpeg ? ".jpg" : ".png"));
-        if (c.jpeg)
-            ASSERT_TRUE(writeJpeg(file, std::uint16_t(c.width), std::uint16_t(c.height)));
-        else
-            ASSERT_TRUE(forged::writeFlatPng(file, c.width, c.height, false));
+        const std::string file = path(forgedName(c.kind, c.width, c.height));
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(writeForged(c.kind, file, c.width, c.height));
         ofVideoPlayer player;
         player.setUseTexture(false);
         LogCapture log;
@@ -427,6 +452,58 @@ TEST_F(VideoPlayerTest, PicturesBeyondTheTextureLimitAreRefused) {
         const std::string& message = log.entries().back().message;
         EXPECT_NE(message.find(file), std::string::npos) << message;
         EXPECT_NE(message.find(size), std::string::npos) << message;
+    }
+}
+
+// The peak resident size of this process so far (VmHWM), in kB; -1 if unknown.
+long peakResidentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// Refused, a picture costs next to nothing: each load runs in a process of its
+// own (a death test, so one that has run nothing else), which fails when its
+// peak resident size grew by more than kMaxGrowthMb. Decoded, the RGB PNG
+// alone would take 1.7 GB. The bound is on memory, not time.
+TEST_F(VideoPlayerTest, PicturesBeyondTheTextureLimitAreRefusedBeforeTheyAreDecoded) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr long kMaxGrowthMb = 400;
+    // The child runs this body again up to its own case: the parent's process
+    // is the one it must die with, and the parent's folder holds the pictures.
+    if (!std::getenv("ZB_VIDEO_TEST_PARENT")) {
+        setenv("ZB_VIDEO_TEST_PARENT", std::to_string(::getpid()).c_str(), 1);
+        setenv("ZB_VIDEO_TEST_FOLDER", dir_.c_str(), 1);
+    }
+    const pid_t parent = pid_t(std::atol(std::getenv("ZB_VIDEO_TEST_PARENT")));
+    const fs::path folder = std::getenv("ZB_VIDEO_TEST_FOLDER");
+    for (Forged kind : {Forged::Png, Forged::Jpeg, Forged::Gif}) {
+        const std::string file = (folder / forgedName(kind, 24000, 24000)).string();
+        SCOPED_TRACE(file);
+        if (::getpid() == parent) {
+            ASSERT_TRUE(writeForged(kind, file, 24000, 24000, true));
+        }
+        EXPECT_EXIT(
+            {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (::getppid() != parent) std::_Exit(3);
+                const long before = peakResidentKb();
+                bool loaded = false;
+                {
+                    ofVideoPlayer player;
+                    player.setUseTexture(false);
+                    LogCapture quiet;
+                    loaded = player.load(file);
+                }
+                const long grewMb = (peakResidentKb() - before) / 1024;
+                std::error_code ignored;
+                fs::remove_all(dir_, ignored);  // the child's own copy of the suite's folder
+                std::fprintf(stderr, "%s; peak resident size grew by %ld MB\n", loaded ? "loaded" : "refused",
+                             grewMb);
+                std::_Exit(loaded || before < 0 ? 1 : grewMb > kMaxGrowthMb ? 2 : 0);
+            },
+            ::testing::ExitedWithCode(0), "refused");
     }
 }
 
@@ -458,10 +535,45 @@ TEST_F(VideoPlayerTest, ClipsEndingBeforeTheirFirstPictureFailAtOnce) {
         EXPECT_FALSE(player.load(file));
         ASSERT_EQ(warningsAndWorse(log), 1u);
         const std::string& message = log.entries().back().message;
-        EXPECT_EQ(message.find("no first picture within"), std::string::npos) << message;
+        EXPECT_EQ(message.find("no first picture"), std::string::npos) << message;
         endedEarly = endedEarly || message.find("ended before its first picture") != std::string::npos;
     }
     EXPECT_TRUE(endedEarly) << "no cut ended before its first picture";
+}
+
+// An MP4 as ffmpeg writes it, its index after the media data, cut short at
+// points all through the file: none has an index, so every one fails, with
+// the reason and at once, never by waiting out the first-picture limit. The
+// demuxer gives up on such a file in different ways depending on where it
+// was cut (a short read, no streams at all, an end of stream), and some of
+// them lose a race with the load that waits, so the loop goes over many
+// cuts, twice.
+TEST_F(VideoPlayerTest, ClipsCutShortWithTheirIndexAtTheEndFailAtOnce) {
+    const std::string mp4 = readFile(path("count.mp4"));
+    ASSERT_NE(mp4.find("mdat"), std::string::npos);
+    ASSERT_GT(mp4.rfind("moov"), mp4.find("mdat")) << "count.mp4 has its index in front";
+    constexpr std::size_t kCuts = 40;
+    ofVideoPlayer player;
+    player.setUseTexture(false);
+    std::vector<std::string> waited;
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < kCuts; ++i) {
+            const std::size_t cut = 64 + (mp4.size() - 128) * i / kCuts;
+            const std::string file = path("index-at-end-" + std::to_string(cut) + ".mp4");
+            if (round == 0) writeFile(file, mp4.substr(0, cut));
+            LogCapture log;
+            EXPECT_FALSE(player.load(file)) << cut;
+            const std::vector<std::string> warnings = log.messages(OF_LOG_WARNING);
+            EXPECT_EQ(warnings.size(), 1u) << cut;
+            for (const std::string& message : warnings)
+                if (message.find("no first picture") != std::string::npos)
+                    waited.push_back(std::to_string(cut));
+        }
+    }
+    std::string list;
+    for (const std::string& cut : waited) list += " " + cut;
+    EXPECT_TRUE(waited.empty()) << waited.size() << " of " << 2 * kCuts
+                                << " loads waited out the first-picture limit, cut at:" << list;
 }
 
 TEST_F(VideoPlayerTest, ClipCutShortPlaysWhatItHasAndStops) {
