@@ -291,10 +291,13 @@ bool writeWholeFile(std::string text, std::string path, std::error_code* error) 
 
 bool writeNewFile(std::string text, std::string path, std::error_code* error) {
     Failure failure;
-    if (path.empty()) failure.fail(ENOENT);
+    if (path.empty()) {
+        failure.fail(ENOENT);
+        return failure.report(error);
+    }
     // O_EXCL claims the name or fails; with it a link at the name is never
     // followed, and O_NOFOLLOW says so once more.
-    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (failure.check(fd >= 0)) {
         bool ok = failure.check(writeAll(fd, lfToCrLf(text)));
         if (ok) ok = failure.check(::fsync(fd) == 0);

@@ -161,7 +161,7 @@ void UiPanel::draw(ofEventArgs&) {
     renderer->loadIdentityMatrix();
     renderer->viewport(x, y, width, height);
     // The shapes' pictures in the elements' order, then the handles and
-    // outlines of all shapes over them, in the same order, a few thousand
+    // outlines of all shapes over them, in the same order, a few hundred
     // shapes to a draw: a software renderer holds some memory per draw until
     // it has drawn the frame, so a canvas of many shapes must not cost a few
     // draws each, nor one draw whose vertices take hundreds of megabytes
@@ -183,15 +183,11 @@ void UiPanel::draw(ofEventArgs&) {
     overlay_.clear();
     for (UiShape* shape : shapes) {
         if (!shape->addOverlay(overlay_, zoom)) continue;
-        if (!shape->selected) {
-            if (overlay_.getNumVertices() < kOverlayBatch) continue;
+        if (shape->selected || overlay_.getNumVertices() >= kOverlayBatch) {
             overlay_.draw();
             overlay_.clear();
-            continue;
+            shape->drawRings(zoom);  // nothing unless selected
         }
-        overlay_.draw();
-        overlay_.clear();
-        shape->drawRings(zoom);
     }
     overlay_.draw();
     renderer->popView();

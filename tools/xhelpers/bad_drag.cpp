@@ -80,19 +80,20 @@ int main(int argc, char** argv) {
         XSync(d, False);
     };
     const long src = static_cast<long>(source);
+    auto enterAndPosition = [&] {
+        xhelpers::sendClient(d, target, enter, src, version << 24, static_cast<long>(uriList), 0, 0);
+        xhelpers::sendClient(d, target, position, src, 0, where, CurrentTime, static_cast<long>(copy));
+    };
     if (mode == "gone") {
         destroy();
-        xhelpers::sendClient(d, target, enter, src, version << 24, static_cast<long>(uriList), 0, 0);
-        xhelpers::sendClient(d, target, position, src, 0, where, CurrentTime, static_cast<long>(copy));
+        enterAndPosition();
     } else if (mode == "drop-gone") {
         XSetSelectionOwner(d, XInternAtom(d, "XdndSelection", False), source, CurrentTime);
-        xhelpers::sendClient(d, target, enter, src, version << 24, static_cast<long>(uriList), 0, 0);
-        xhelpers::sendClient(d, target, position, src, 0, where, CurrentTime, static_cast<long>(copy));
+        enterAndPosition();
         xhelpers::sendClient(d, target, drop, src, 0, CurrentTime, 0, 0);
         destroy();
     } else if (mode == "never") {
-        xhelpers::sendClient(d, target, enter, src, version << 24, static_cast<long>(uriList), 0, 0);
-        xhelpers::sendClient(d, target, position, src, 0, where, CurrentTime, static_cast<long>(copy));
+        enterAndPosition();
     } else {
         const Atom types[] = {XInternAtom(d, "text/plain", False), XInternAtom(d, "UTF8_STRING", False),
                               XInternAtom(d, "STRING", False), uriList};
