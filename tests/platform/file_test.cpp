@@ -403,7 +403,7 @@ TEST_F(PlatformFile, AFileInAFolderThatTakesNoNewFilesIsRewrittenInPlace) {
         pid_t child = tied::fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
-            if (root && (::setgid(group) != 0 || ::setuid(user) != 0)) ::_exit(10);
+            if (root && !tied::becomeUser(user, group)) ::_exit(10);
             if (c.sizeLimit) {
                 ::signal(SIGXFSZ, SIG_IGN);
                 struct rlimit limit = {c.sizeLimit, c.sizeLimit};
