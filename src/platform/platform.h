@@ -71,7 +71,11 @@ bool writeWholeFile(std::string text, std::string path, std::error_code* error =
 // symbolic link (one that points nowhere included), nothing there is touched
 // and the result is false with `error` set to std::errc::file_exists: two
 // programs that pick the same name never write into one file, and a link
-// cannot send the text elsewhere. A failure part way removes the new file.
+// cannot send the text elsewhere. On POSIX the text is written into a file
+// that gets the name only once it is whole and synced (an unnamed O_TMPFILE
+// file, or a hidden temporary one beside it where the file system has no
+// such files), so that neither a failure nor a kill part way leaves a file
+// cut short at the name; on Windows a failure part way removes the new file.
 // Other failures give false with the system's reason, as writeWholeFile does.
 bool writeNewFile(std::string text, std::string path, std::error_code* error = nullptr);
 

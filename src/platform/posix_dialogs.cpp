@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,38 +35,84 @@ const char* const kMappingFilter = "--file-filter=ZBM File(*.zbm) | *.[zZ][bB][m
 const char* const kAllFilter = "--file-filter=All File(*.*) | *";
 const char* const kInstallHint = "zenity is not installed; install the zenity package to see dialogs";
 
+// What is kept of zenity's standard error, passed on to ours and searched for
+// why it showed nothing: GTK says that in its first lines, and a zenity that
+// writes there without end must not fill our log.
+constexpr std::size_t kKeptErrors = 64 * 1024;
+// How often, in milliseconds, the reading looks whether zenity has exited
+// while a pipe of it stays open.
+constexpr int kExitCheckMs = 50;
+// The most read from each pipe once zenity is gone: more than a full pipe
+// holds, and an end should a process it left behind go on writing.
+constexpr std::size_t kLastReadLimit = 1024 * 1024;
+
 struct ZenityRun {
-    int spawnError = 0;   // 0 once zenity was started
-    int exitStatus = -1;  // 0 = OK or Yes, 1 = Cancel, No or closed
-    std::string output;   // standard output, one trailing newline removed
-    std::string errors;   // standard error, also passed on to ours
+    int spawnError = 0;             // 0 once zenity was started
+    int exitStatus = -1;            // 0 = OK or Yes, 1 = Cancel, No or closed
+    std::string output;             // standard output, one trailing newline removed
+    std::string errors;             // the start of standard error, also passed on to ours
+    std::size_t errorsDropped = 0;  // bytes of standard error beyond that start
 };
 
-// Reads both pipes to their ends, whichever zenity writes first, so that
-// neither can fill up and block it.
-void readBoth(int out, int err, ZenityRun& run) {
-    struct pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
-    std::string* into[2] = {&run.output, &run.errors};
+// One pipe of zenity and where its bytes go: all of them, or the first `keep`.
+struct Stream {
+    int fd;
+    std::string& into;
+    std::size_t keep;
+    std::size_t dropped = 0;
+};
+
+// Reads what one read gives; false at the pipe's end or on a failure, true
+// when it gave bytes, or nothing yet from a pipe that does not wait.
+bool readSome(Stream& s, std::size_t& got) {
     char chunk[4096];
-    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !fds[i].revents) continue;
-            ssize_t n = ::read(fds[i].fd, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
-                continue;
-            }
-            into[i]->append(chunk, static_cast<std::size_t>(n));
-        }
+    ssize_t n;
+    while ((n = ::read(s.fd, chunk, sizeof chunk)) < 0 && errno == EINTR) {
     }
-    for (const auto& fd : fds)
-        if (fd.fd >= 0) ::close(fd.fd);
+    got = n > 0 ? static_cast<std::size_t>(n) : 0;
+    if (n < 0) return errno == EAGAIN;
+    if (n == 0) return false;
+    const std::size_t room = s.into.size() < s.keep ? s.keep - s.into.size() : 0;
+    s.into.append(chunk, std::min(got, room));
+    s.dropped += got - std::min(got, room);
+    return true;
+}
+
+// Reads both pipes, whichever zenity writes first, so that neither can fill
+// up and block it, until zenity has exited; its wait status. Their ends are
+// not waited for: a process zenity started (a session bus it launches on
+// demand) may hold them open long after zenity is gone. What they hold
+// then is still read, without waiting for more.
+int readUntilExit(pid_t pid, int out, int err, ZenityRun& run) {
+    Stream streams[2] = {{out, run.output, std::string::npos}, {err, run.errors, kKeptErrors}};
+    struct pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+    int status = 0;
+    bool exited = false;
+    while (!exited && (fds[0].fd >= 0 || fds[1].fd >= 0)) {
+        const int ready = ::poll(fds, 2, kExitCheckMs);
+        if (ready < 0 && errno != EINTR) break;
+        for (int i = 0; i < 2 && ready > 0; ++i) {
+            std::size_t got = 0;
+            if (fds[i].fd < 0 || !fds[i].revents || readSome(streams[i], got)) continue;
+            ::close(fds[i].fd);
+            fds[i].fd = -1;
+        }
+        const pid_t waited = ::waitpid(pid, &status, WNOHANG);
+        // ECHILD: it was reaped elsewhere (SIGCHLD ignored), so it is gone too.
+        exited = waited == pid || (waited < 0 && errno != EINTR);
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0) continue;
+        ::fcntl(fds[i].fd, F_SETFL, ::fcntl(fds[i].fd, F_GETFL) | O_NONBLOCK);
+        std::size_t got = 0, total = 0;
+        while (total < kLastReadLimit && readSome(streams[i], got) && got > 0) total += got;
+        ::close(fds[i].fd);
+    }
+    run.errorsDropped = streams[1].dropped;
+    if (!exited)
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    return status;
 }
 
 ZenityRun runZenity(const std::vector<std::string>& args) {
@@ -102,14 +149,13 @@ ZenityRun runZenity(const std::vector<std::string>& args) {
         return run;
     }
 
-    // Reading to the end before waiting keeps a long answer from filling a
-    // pipe and blocking zenity.
-    readBoth(out[0], err[0], run);
-    if (!run.errors.empty()) {
-        [[maybe_unused]] ssize_t passed = ::write(STDERR_FILENO, run.errors.data(), run.errors.size());
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    const int status = readUntilExit(pid, out[0], err[0], run);
+    std::string passOn = run.errors;
+    if (run.errorsDropped > 0)
+        passOn += "\n[zenity wrote " + std::to_string(run.errorsDropped) +
+                  " more bytes to its standard error, not shown]\n";
+    if (!passOn.empty()) {
+        [[maybe_unused]] ssize_t passed = ::write(STDERR_FILENO, passOn.data(), passOn.size());
     }
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     ofAppGLFWWindow::discardInputMadeMeanwhile();

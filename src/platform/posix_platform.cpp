@@ -289,25 +289,83 @@ bool writeWholeFile(std::string text, std::string path, std::error_code* error) 
     return failure.report(error);
 }
 
+namespace {
+
+// Names an unnamed file that O_TMPFILE made in `folder`; fails with EEXIST
+// where the name is taken. Through /proc/self/fd, which any user may link
+// from; where /proc is missing, AT_EMPTY_PATH, which needs the right to read
+// any folder (CAP_DAC_READ_SEARCH).
+bool nameUnnamed(int fd, int folder, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    return errno == ENOENT && ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// Gives a file written under a temporary name its own, never replacing
+// another: renameat2 with RENAME_NOREPLACE or, on a file system without it,
+// a second link then the temporary one's removal. EEXIST on a taken name.
+bool nameTemporary(const std::string& temp, const std::string& path) {
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::link(temp.c_str(), path.c_str()) != 0) return false;
+    ::unlink(temp.c_str());
+    return true;
+}
+
+}  // namespace
+
 bool writeNewFile(std::string text, std::string path, std::error_code* error) {
     Failure failure;
     if (path.empty()) {
         failure.fail(ENOENT);
         return failure.report(error);
     }
-    // O_EXCL claims the name or fails; with it a link at the name is never
-    // followed, and O_NOFOLLOW says so once more.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (failure.check(fd >= 0)) {
-        bool ok = failure.check(writeAll(fd, lfToCrLf(text)));
-        if (ok) ok = failure.check(::fsync(fd) == 0);
-        if (!failure.check(::close(fd) == 0)) ok = false;
-        if (ok)
-            syncFolderOf(path);
-        else
-            ::unlink(path.c_str());
+    const std::size_t slash = path.rfind('/');
+    const std::string folderPath = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : path.substr(0, slash);
+    const std::string name = path.substr(slash + 1);
+    const int folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (!failure.check(folder >= 0)) return failure.report(error);
+    const auto finish = [&] {
+        ::close(folder);
+        return failure.report(error);
+    };
+    // A taken name, a link included (one that points nowhere too), is
+    // refused before anything is written; one taken meanwhile makes the
+    // naming below fail the same way.
+    struct stat st;
+    if (::fstatat(folder, name.empty() ? "." : name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        failure.fail(EEXIST);
+        return finish();
     }
-    return failure.report(error);
+    if (!failure.check(errno == ENOENT)) return finish();
+
+    // The bytes go into a file that has no name yet, or only a hidden
+    // temporary one where the file system makes no unnamed files (the kernel
+    // says EISDIR where it has no O_TMPFILE). It gets the name once whole and
+    // synced, so that a failure or a kill part way never leaves a file cut
+    // short there.
+    std::string temp;
+    int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) fd = createTempBeside(path, temp);
+    if (!failure.check(fd >= 0)) return finish();
+
+    bool ok = failure.check(writeAll(fd, lfToCrLf(text))) && failure.check(::fsync(fd) == 0);
+    if (temp.empty()) {
+        ok = ok && failure.check(nameUnnamed(fd, folder, name));
+        // Some file systems report a full disk only when the file is closed.
+        if (!failure.check(::close(fd) == 0) && ok) {
+            ::unlinkat(folder, name.c_str(), 0);
+            ok = false;
+        }
+    } else {
+        if (!failure.check(::close(fd) == 0)) ok = false;
+        ok = ok && failure.check(nameTemporary(temp, path));
+        if (!ok) ::unlink(temp.c_str());
+    }
+    if (ok) syncFolderOf(path);
+    return finish();
 }
 
 std::filesystem::path getAppDataFolder() {

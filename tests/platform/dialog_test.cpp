@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,106 @@ TEST(PlatformDialogWithoutZenity, CancelsOrTellsNotAskedAndLogsWhy) {
     ::setenv("PATH", savedPath.c_str(), 1);
     ::setenv("DISPLAY", savedDisplay.c_str(), 1);
     fs::remove(empty);
+}
+
+// What is left of a process: false once it has ended (a zombie included).
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string skip;
+    char state = 'Z';
+    return stat >> skip >> skip >> state && state != 'Z';
+}
+
+// Stand-ins for zenity, each a shell script first on PATH; no X server
+// needed. One answers Discard and exits, leaving a process that holds its
+// output open (as a session bus zenity starts on demand does): the answer
+// must come when zenity exits, not when that process does. That process
+// waits on a pipe whose writing end only this test holds, so it ends with
+// the case or with the test. Others write far more to their standard error
+// than is worth passing on to ours.
+TEST(PlatformDialogWithAFakeZenity, AnswersWhenZenityExitsAndPassesOnABoundedPartOfItsErrors) {
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const fs::path fake = makeTempFolder("zb-fakezenity");
+    ASSERT_FALSE(fake.empty());
+    const std::string flood = "head -c 10000000 /dev/zero | tr '\\0' e >&2\n";
+    const struct {
+        const char* name;
+        std::string script;
+        UnsavedAnswer answer;
+        const char* error;     // the one error logged; nullptr: none
+        bool leavesAHolder;    // the script starts the process that holds its output
+        std::string passedOn;  // what our standard error starts with
+    } cases[] = {
+        {"leaves a child holding its output",
+         "printf '_Discard\\n'\n"
+         "( eval \"read line <&$ZB_RELEASE_FD\" ) &\n"
+         "echo $! >\"$ZB_HOLDER_PID\"\n"
+         "exit 1\n",
+         UnsavedAnswer::Discard, nullptr, true, ""},
+        {"floods its standard error", "printf '_Discard\\n'\n" + flood + "exit 1\n", UnsavedAnswer::Discard,
+         nullptr, false, "eeee"},
+        {"cannot open display, then floods",
+         "echo '(zenity:1): Gtk-WARNING **: cannot open display: :65000' >&2\n" + flood + "exit 1\n",
+         UnsavedAnswer::NotAsked, "zenity cannot open its window: cannot open display: :65000", false,
+         "(zenity:1): Gtk-WARNING **: cannot open display: :65000\neeee"},
+    };
+    ::setenv("PATH", (fake.string() + ":" + savedPath).c_str(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path zenity = fake / "zenity", holderPid = fake / "holder.pid", passed = fake / "stderr";
+        fs::remove(holderPid);
+        std::ofstream(zenity) << "#!/bin/sh\n" << c.script;
+        fs::permissions(zenity, fs::perms::owner_all);
+        // Only the reading end reaches zenity; the writing end closes with this case.
+        int release[2];
+        ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
+        ASSERT_EQ(::fcntl(release[0], F_SETFD, 0), 0);
+        ::setenv("ZB_RELEASE_FD", std::to_string(release[0]).c_str(), 1);
+        ::setenv("ZB_HOLDER_PID", holderPid.c_str(), 1);
+        const int ourErrors = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        const int into = ::open(passed.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(into, 0);
+        ::dup2(into, STDERR_FILENO);
+        ::close(into);
+
+        LogCapture log;
+        auto pending = std::async(std::launch::async, [] { return askToSaveChanges("Save?"); });
+        // A guard against a hang, not a measure: the holder ends only once
+        // the writing end is closed.
+        const bool answered = pending.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        pid_t holder = 0;
+        std::ifstream(holderPid) >> holder;
+        const bool holderRan = holder > 0 && running(holder);
+        ::close(release[1]);
+        const UnsavedAnswer answer = pending.get();
+        ::close(release[0]);
+        ::dup2(ourErrors, STDERR_FILENO);
+        ::close(ourErrors);
+
+        EXPECT_TRUE(answered) << "the answer waited for what zenity left behind";
+        if (c.leavesAHolder) {
+            EXPECT_TRUE(holderRan) << "the holder never held zenity's output";
+        }
+        EXPECT_EQ(answer, c.answer);
+        const std::vector<std::string> errors = log.messages(OF_LOG_ERROR);
+        if (c.error) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+        } else {
+            EXPECT_TRUE(errors.empty());
+        }
+        std::ifstream in(passed, std::ios::binary);
+        const std::string ours(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(ours.rfind(c.passedOn, 0), 0u) << ours.substr(0, 200);
+        EXPECT_LT(ours.size(), 100u * 1024) << "of zenity's 10 MB";
+        if (!c.passedOn.empty()) {
+            EXPECT_NE(ours.find("more bytes to its standard error, not shown"), std::string::npos);
+        }
+    }
+    ::setenv("PATH", savedPath.c_str(), 1);
+    ::unsetenv("ZB_RELEASE_FD");
+    ::unsetenv("ZB_HOLDER_PID");
+    fs::remove_all(fake);
 }
 
 }  // namespace

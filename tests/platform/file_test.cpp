@@ -27,6 +27,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How a write of 100000 bytes ended in a tied child whose files may not grow
+// past 4096 bytes, as on a disk that fills up halfway (a limit only a child
+// can afford to set).
+enum class CutShort { failedAsFull, written, failedOtherwise, killed, died };
+
+// `write` is writeWholeFile or writeNewFile. Past the limit write() fails
+// with EFBIG; with `kill`, the kernel kills the child there instead
+// (SIGXFSZ), in the middle of the write, as a session that ends then would be.
+CutShort writeCutShort(bool (*write)(std::string, std::string, std::error_code*), const std::string& file,
+                       bool kill) {
+    const pid_t child = tied::fork();
+    if (child == 0) {
+        struct rlimit noCore = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        if (!kill) ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::error_code error;
+        const bool written = write(std::string(100000, 'x'), file, &error);
+        ::_exit(written ? 1 : error == std::errc::file_too_large ? 0 : 2);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return CutShort::died;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) return CutShort::killed;
+    if (!WIFEXITED(status)) return CutShort::died;
+    const CutShort ends[] = {CutShort::failedAsFull, CutShort::written, CutShort::failedOtherwise};
+    return WEXITSTATUS(status) <= 2 ? ends[WEXITSTATUS(status)] : CutShort::died;
+}
+
 class PlatformFile : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -227,8 +256,7 @@ TEST_F(PlatformFile, WritesThroughSymbolicLinks) {
     EXPECT_EQ(real, (std::set<std::string>{"target.txt", "created.txt"}));
 }
 
-// The disk fills up halfway through the write: a file-size limit makes write()
-// fail with EFBIG, which only a child process can afford to set.
+// The disk fills up halfway through the write.
 TEST_F(PlatformFile, FailedWriteKeepsOldFileAndLeavesNoTemporary) {
     const std::string oldBytes = "old mapping\r\nstays\r\n";
     for (bool exists : {true, false}) {
@@ -237,28 +265,84 @@ TEST_F(PlatformFile, FailedWriteKeepsOldFileAndLeavesNoTemporary) {
         fs::remove(file);
         if (exists) putBytes(file, oldBytes);
 
-        pid_t child = tied::fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            ::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit limit = {4096, 4096};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            std::error_code error;
-            bool written = writeWholeFile(std::string(100000, 'x'), file, &error);
-            ::_exit(written ? 1 : error == std::errc::file_too_large ? 0 : 2);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "child died, status " << status;
-        EXPECT_NE(WEXITSTATUS(status), 1) << "the write reported success";
-        EXPECT_NE(WEXITSTATUS(status), 2) << "the failure's reason is not the write's";
-
+        EXPECT_EQ(writeCutShort(writeWholeFile, file, false), CutShort::failedAsFull);
         if (exists) {
             EXPECT_EQ(bytesOf(file), oldBytes);
             EXPECT_EQ(names(), std::set<std::string>{"mapping.zbm"});
         } else {
             EXPECT_TRUE(names().empty());
         }
+    }
+}
+
+// writeNewFile claims only a free name: whatever holds the name already is
+// left as it was, and the caller is told file_exists.
+TEST_F(PlatformFile, ANewFileTakesOnlyAFreeName) {
+    fs::create_directory(dir_ / "folder");
+    putBytes(path("folder/inside.zbm"), "inside");
+    putBytes(path("taken.zbm"), "taken");
+    putBytes(path("target.zbm"), "target");
+    fs::create_symlink("target.zbm", dir_ / "link.zbm");
+    fs::create_symlink("nowhere.zbm", dir_ / "dangling.zbm");
+    const std::set<std::string> before = names();
+    const struct {
+        const char* name;
+        std::string path;
+        std::errc why;  // {}: written
+    } cases[] = {
+        {"free name", path("new.zbm"), {}},
+        {"a free name in a folder", path("folder/new.zbm"), {}},
+        {"taken by a file", path("taken.zbm"), std::errc::file_exists},
+        {"taken by a folder", path("folder"), std::errc::file_exists},
+        {"taken by a link", path("link.zbm"), std::errc::file_exists},
+        {"taken by a link to nowhere", path("dangling.zbm"), std::errc::file_exists},
+        {"in a folder that does not exist", path("missing/new.zbm"), std::errc::no_such_file_or_directory},
+        {"in a file", path("taken.zbm/new.zbm"), std::errc::not_a_directory},
+        {"no name", "", std::errc::no_such_file_or_directory},
+    };
+    const mode_t previous = ::umask(027);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code error = std::make_error_code(std::errc::io_error);
+        const bool written = writeNewFile("new\nmapping\n", c.path, &error);
+        EXPECT_EQ(written, c.why == std::errc{});
+        if (!written) {
+            EXPECT_EQ(error, std::make_error_code(c.why)) << error.message();
+        } else {
+            EXPECT_FALSE(error) << error.message();
+            EXPECT_EQ(bytesOf(c.path), "new\r\nmapping\r\n");
+            EXPECT_EQ(modeOf(c.path), 0640u);
+            fs::remove(c.path);
+        }
+    }
+    ::umask(previous);
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(bytesOf(path("taken.zbm")), "taken");
+    EXPECT_EQ(bytesOf(path("target.zbm")), "target");
+    EXPECT_EQ(bytesOf(path("folder/inside.zbm")), "inside");
+    EXPECT_EQ(fs::read_symlink(dir_ / "link.zbm"), "target.zbm");
+    EXPECT_EQ(fs::read_symlink(dir_ / "dangling.zbm"), "nowhere.zbm");
+    EXPECT_FALSE(fs::exists(dir_ / "nowhere.zbm"));
+}
+
+// A new file is cut short: the write fails, or the writer is killed in the
+// middle of it. Neither leaves a file at the name.
+TEST_F(PlatformFile, ANewFileCutShortNeverHasTheName) {
+    const struct {
+        const char* name;
+        bool killed;
+    } cases[] = {{"the write fails", false}, {"killed during the write", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path("recovery.zbm");
+        EXPECT_EQ(writeCutShort(writeNewFile, file, c.killed),
+                  c.killed ? CutShort::killed : CutShort::failedAsFull);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+        // A failure cleans up; a kill may leave only a hidden temporary file.
+        for (const std::string& name : names()) {
+            EXPECT_TRUE(c.killed && name[0] == '.') << name << " is left";
+        }
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
     }
 }
 
@@ -319,7 +403,7 @@ TEST_F(PlatformFile, AFileInAFolderThatTakesNoNewFilesIsRewrittenInPlace) {
         pid_t child = tied::fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
-            if (root && (::setgid(group) != 0 || ::setuid(user) != 0)) ::_exit(10);
+            if (root && !tied::becomeUser(user, group)) ::_exit(10);
             if (c.sizeLimit) {
                 ::signal(SIGXFSZ, SIG_IGN);
                 struct rlimit limit = {c.sizeLimit, c.sizeLimit};

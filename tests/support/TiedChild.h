@@ -8,6 +8,9 @@
 // after fork, then checks that the parent is still the one that forked it:
 // a parent that died before the request would never send the signal.
 //
+// Linux clears the request when the process changes its user or group
+// (setuid, setgid): a tied child switches with becomeUser, which asks again.
+//
 // The signal comes when the *thread* that forked ends, not the whole test
 // process: fork from the test's own thread, or from a thread that waits for
 // the child before it ends (as runToEnd does).
@@ -31,6 +34,16 @@ namespace tied {
 inline void dieWithParent(pid_t parent) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);
+}
+
+// In a tied child: switches to `group` and `user`, then asks again to die
+// with the parent, as the switch cleared that. A parent that died meanwhile
+// is seen by the same check as after fork. False when a switch fails.
+inline bool becomeUser(uid_t user, gid_t group) {
+    const pid_t parent = ::getppid();
+    if (::setgid(group) != 0 || ::setuid(user) != 0) return false;
+    dieWithParent(parent);
+    return true;
 }
 
 // fork() whose child is killed when the forking thread ends; -1 when fork fails.

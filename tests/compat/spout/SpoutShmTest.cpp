@@ -786,7 +786,7 @@ int asNobody(const std::string& runtime, const std::function<int()>& step) {
     const std::string reached = "/proc/self/fd/" + std::to_string(folder);
     const pid_t child = tied::fork();
     if (child == 0) {
-        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(10);
+        if (!tied::becomeUser(kNobody, kNobody)) _exit(10);
         struct stat st;
         if (setenv("XDG_RUNTIME_DIR", reached.c_str(), 1) != 0 || stat(reached.c_str(), &st) != 0) _exit(11);
         _exit(step());
