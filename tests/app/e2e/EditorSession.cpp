@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <thread>
@@ -70,15 +72,24 @@ std::string readAll(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The zenity windows the editor started: what must not outlive a case.
-void killChildren(pid_t parent) {
+// The processes the editor started (its zenity windows), ended ones that it
+// has not collected yet included.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    if (parent <= 0) return children;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         std::ifstream stat(entry.path() / "stat");
         std::string pid, comm;
         char state;
         int ppid = 0;
-        if (stat >> pid >> comm >> state >> ppid && ppid == parent) ::kill(std::stoi(pid), SIGKILL);
+        if (stat >> pid >> comm >> state >> ppid && ppid == parent) children.push_back(std::stoi(pid));
     }
+    return children;
+}
+
+// What must not outlive a case.
+void killChildren(pid_t parent) {
+    for (pid_t child : childrenOf(parent)) ::kill(child, SIGKILL);
 }
 
 // A window that went away between two calls is not an error here.
@@ -166,10 +177,31 @@ bool EditorSession::start(const std::vector<std::string>& extraEnv, const std::s
     pid_ = spawn({ZB_EDITOR_BIN}, env, work().string(), logFd, logFd);
     ::close(logFd);
     if (pid_ <= 0) return false;
-    mainWindow_ = waitWindow("^Zobrel: ", 60);
-    // The first frames are drawn once the window has its title (set-up is
-    // done); wait for a frame that shows the canvases.
-    return mainWindow_ != 0;
+    // The window gets its title while the mapping loads, before the rest of
+    // the set-up; an editor that ended before will show none.
+    mainWindow_ = 0;
+    within(kStartSeconds, [&] {
+        const auto ids = windows("^Zobrel: ");
+        if (!ids.empty()) mainWindow_ = ids.front();
+        return mainWindow_ != 0 || !running();
+    });
+    if (!mainWindow_) {
+        std::cerr << "start: " << (pid_ > 0 ? "no main window" : "the editor ended") << "\n";
+        return false;
+    }
+    // Then its first frame, drawn after its first look at its input: until
+    // then the window shows the black of the screen under it, and a drop
+    // sent meanwhile waits for its answer as long as set-up takes.
+    const bool drawn = waitShot(
+        [](const Shot& s) {
+            for (int y = 0; y < s.height; y += 8)
+                for (int x = 0; x < s.width; x += 8)
+                    if (!s.at(x, y).near(Rgb{}, 10)) return true;
+            return false;
+        },
+        nullptr, kStartSeconds);
+    if (!drawn) std::cerr << "start: the main window shows no frame\n";
+    return drawn;
 }
 
 std::vector<unsigned long> EditorSession::windows(const std::string& nameRegex) const {
@@ -366,17 +398,66 @@ bool EditorSession::answerDialog(const std::string& nameRegex, const std::string
         return xclient({"xdotool", "getwindowfocus"}, &out) == 0 && std::stoul("0" + out) == dialog;
     };
     if (!within(kWaitSeconds, focused, 200)) return false;
+    // The dialog is the editor's only child now (it waits for it).
+    const std::vector<pid_t> shownBy = childrenOf(pid_);
     if (!before.empty()) xclient({"xdotool", "key", "--clearmodifiers", before});
     if (!text.empty()) xclient({"xdotool", "type", "--delay", "10", text});
+    const Geometry where = geometry(dialog);
+    const Shot picture = grab(dialog);
     xclient({"xdotool", "key", "--clearmodifiers", key});
     // GTK's completion popup can swallow the first Return, and a loaded
     // machine is slow to act on it; press again only while this very
     // dialog is still there and has the focus.
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        if (waitWindowGone(dialog, 3)) return true;
-        if (focused()) xclient({"xdotool", "key", "--clearmodifiers", key});
+    bool gone = false;
+    for (int attempt = 0; attempt < 6 && !gone; ++attempt) {
+        gone = waitWindowGone(dialog, 3);
+        if (!gone && focused()) xclient({"xdotool", "key", "--clearmodifiers", key});
     }
-    return waitWindowGone(dialog, 10);
+    if (!gone && !waitWindowGone(dialog, 10)) {
+        std::cerr << "answerDialog: the dialog " << nameRegex << " is still there\n";
+        return false;
+    }
+    return waitDialogOver(shownBy, where, picture);
+}
+
+bool EditorSession::waitDialogOver(const std::vector<pid_t>& shownBy, const Geometry& where,
+                                   const Shot& picture) const {
+    const auto showedIt = [&](pid_t child) {
+        return std::find(shownBy.begin(), shownBy.end(), child) != shownBy.end();
+    };
+    const auto collected = [&] {
+        for (pid_t child : childrenOf(pid_))
+            if (showedIt(child)) return false;
+        return true;
+    };
+    if (!within(kWaitSeconds, collected)) {
+        std::cerr << "answerDialog: the editor did not collect the zenity of its dialog\n";
+        return false;
+    }
+    // The part of the main window that the dialog covered, in root
+    // coordinates.
+    const Geometry main = geometry(mainWindow_);
+    const int left = std::max(where.x, main.x), top = std::max(where.y, main.y);
+    const int right = std::min(where.x + picture.width, main.x + main.width);
+    const int bottom = std::min(where.y + picture.height, main.y + main.height);
+    if (picture.empty() || right <= left || bottom <= top) return true;
+    const auto drawnAgain = [&] {
+        for (pid_t child : childrenOf(pid_))
+            if (!showedIt(child)) return true;  // its next dialog: no frame before that one is answered
+        const Shot now = grab();
+        if (now.empty()) return true;  // the main window is gone: the editor is ending
+        long same = 0, all = 0;
+        for (int y = top; y < std::min(bottom, main.y + now.height); y += 2)
+            for (int x = left; x < std::min(right, main.x + now.width); x += 2) {
+                const Rgb a = now.at(x - main.x, y - main.y), b = picture.at(x - where.x, y - where.y);
+                ++all;
+                if (a.r == b.r && a.g == b.g && a.b == b.b) ++same;
+            }
+        return same * 2 < all;
+    };
+    if (within(kWaitSeconds, drawnAgain, 200)) return true;
+    std::cerr << "answerDialog: the main window still shows the dialog where it was\n";
+    return false;
 }
 
 }  // namespace e2e

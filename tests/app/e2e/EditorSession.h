@@ -23,6 +23,10 @@ namespace e2e {
 // machine with every core busy its first frame alone can take tens of
 // seconds. Only a stuck editor should reach this.
 constexpr int kWaitSeconds = 90;
+// How long a start gives the editor for its main window and its first frame:
+// with a busy process per core and several editors starting beside, the
+// first frame came more than 90 s after the window.
+constexpr int kStartSeconds = 300;
 
 // Runs a program to its end; gives its exit status (-1 if it could not run)
 // and, if asked, its standard output.
@@ -60,8 +64,9 @@ public:
     void writePrefs(const std::string& mappingPath, bool fullScreen = false) const;
 
     // Starts the editor (extra NAME=value entries go into its environment)
-    // on `display` (DISPLAY when empty) and waits for its main window.
-    // False when no main window appeared.
+    // on `display` (DISPLAY when empty) and waits for its main window and
+    // the window's first frame. False when no main window appeared or it
+    // showed no frame.
     bool start(const std::vector<std::string>& extraEnv = {}, const std::string& display = "");
     // The main window's X id (0 before start).
     unsigned long mainWindow() const { return mainWindow_; }
@@ -116,11 +121,23 @@ public:
     // Answers a dialog: waits for the window, focuses it, presses `before`
     // (if any), types the text, then presses the key. A save dialog's name
     // field takes "ctrl+a" before a new name; an open dialog needs "ctrl+l"
-    // (its location field) before a typed path.
+    // (its location field) before a typed path. Returns once the editor is
+    // back from the dialog (see waitDialogOver): input sent before that
+    // would be thrown away as made during the dialog, and a grab would show
+    // the dialog's pixels.
     bool answerDialog(const std::string& nameRegex, const std::string& text, const std::string& key = "Return",
                       const std::string& before = "ctrl+a") const;
 
 private:
+    // After a dialog's window went away: waits until the editor has
+    // collected the zenity that showed it (`shownBy`, its children then;
+    // from then on it takes input again) and has drawn the part of the main
+    // window that the dialog (at `where`, looking like `picture`) covered,
+    // unless it opened another dialog first or its window is gone. The X
+    // server leaves a window without background as the covering window
+    // left it until its program draws again.
+    bool waitDialogOver(const std::vector<pid_t>& shownBy, const Geometry& where, const Shot& picture) const;
+
     // Runs an X client (xdotool, the helpers) on the editor's display.
     int xclient(std::vector<std::string> args, std::string* out = nullptr) const;
 

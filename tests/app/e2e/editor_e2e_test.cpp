@@ -585,14 +585,13 @@ TEST_F(Editor, DropAboutEscapeArrowsAndClose) {
     EXPECT_TRUE(session.waitLogAfterMark("alert:Zobrel 1.0.0"));
     EXPECT_TRUE(session.answerDialog(kAlert, "", "Return", ""));
 
-    // Escape does not quit.
+    // Escape does not quit: the editor still runs once it has taken the
+    // click after it. A picked corner moves one unit per arrow key.
     session.key("Escape");
-    ::usleep(500 * 1000);
-    EXPECT_TRUE(session.running());
-
-    // A picked corner moves one unit per arrow key.
+    session.markLog();
     session.click(outX(830), outY(510));
-    ASSERT_TRUE(session.waitLog("onUiElementSelected:"));
+    ASSERT_TRUE(session.waitLogAfterMark("onUiElementSelected:"));
+    EXPECT_TRUE(session.running());
     session.key("Right");
     session.key("Right");
     session.key("ctrl+Down");
