@@ -118,7 +118,8 @@ void readShapes(ofxXmlSettings& xml, MpMapping& mapping, const MpSourceList& sou
         shape->updateHomography();
         if (shape->meshesFitType() && isQuadType(*shape) && !shape->hasHomography)
             ofLogWarning() << "shape " << shape->id << " (" << shape->label
-                           << ") has corners that collapse onto a point or a line: it is kept but not drawn";
+                           << ") has corners that collapse onto a point or a line, fold or cross: it is kept "
+                              "but not drawn";
         mapping.addShape(shape);
         xml.popTag();
     }

@@ -116,6 +116,15 @@ void MpShape::updateHomography() {
             e[r][c] = static_cast<float>(h.at<double>(r, c));
             if (!std::isfinite(e[r][c])) return;
         }
+    // A homography maps a convex quad onto a convex one unless the line it
+    // sends to infinity (w = 0) crosses the quad; onto folded or crossed
+    // corners it must, and the part beyond that line is drawn out to the
+    // window's edges. So the divisors at the four corners share one sign,
+    // or the last good matrix stays.
+    int positive = 0;
+    for (const cv::Point2f& p : from)
+        if (h.at<double>(2, 0) * p.x + h.at<double>(2, 1) * p.y + h.at<double>(2, 2) > 0) ++positive;
+    if (positive != 0 && positive != 4) return;
 
     // glm is column-major: homography[column][row].
     const int slot[3] = {0, 1, 3};

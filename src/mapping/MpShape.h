@@ -48,8 +48,10 @@ public:
     // Recomputes `homography` from the corners of a quad shape whose meshes
     // fit, choosing the corner order by flipType. Keeps the previous matrix
     // when there is none: when the input or the output corners collapse onto
-    // a point or a line (within a thousandth of the quad's extent) or are not
-    // finite.
+    // a point or a line (within a thousandth of the quad's extent), are not
+    // finite, or one set is folded or crossed where the other is not (no
+    // homography maps one onto the other without sending part of the quad
+    // through infinity).
     void updateHomography();
     glm::mat4 getHomography() const { return homography; }
 
@@ -69,7 +71,8 @@ public:
     // so that (x, y, 0, 1) maps to H(x, y, 1) with z kept and w the divisor.
     glm::mat4 homography{1.0f};
     // Set by the first updateHomography that finds a matrix. A quad without
-    // one (its corners collapsed since it was made) is not drawn.
+    // one (its corners collapsed, folded or crossed since it was made) is not
+    // drawn.
     bool hasHomography = false;
 };
 

@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "<vertex x=\"453.333344\" y=\"430\"/><vertex x=\"830\" y=\"510\"/>"
                         "<vertex x=\"453.333344\" y=\"430\"/></output></shape>"),
                    true,
-                   {"shape s (L) has corners that collapse onto a point or a line: it is kept but not drawn"}},
+                   {"shape s (L) has corners that collapse onto a point or a line, fold or cross: it is kept but not drawn"}},
         ReaderCase{"BomBeforeRoot", "\xEF\xBB\xBF" + file("", "", ""), true, {}},
         ReaderCase{"BomOnly", "\xEF\xBB\xBF", false, {"Cannot load setting xml"}},
         ReaderCase{"BomAndBracket", "\xEF\xBB\xBF<", false, {"Cannot load setting xml"}}),

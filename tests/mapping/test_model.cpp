@@ -309,6 +309,9 @@ TEST(MpShapeHomography, NeverTakesANonFiniteMatrix) {
         {{30, 30}, {30, 510}, {830, 510}, {30, 510}},         // the top right snapped onto the bottom left
         {{30, 30}, {830, 30}, {830, 510}, {830.2f, 510.3f}},  // two a fraction of a pixel apart
         {{30, 30}, {830, 30}, {830, 510}, {430, 270.2f}},     // three on a line, give or take a rounding
+        // Folded and crossed: the rectangle would pass through infinity.
+        {{30, 30}, {830, 30}, {300, 200}, {30, 510}},
+        {{30, 30}, {830, 510}, {830, 30}, {30, 510}},
     };
     for (const auto& corners : degenerate) {
         output->setVertices(corners);
@@ -326,12 +329,11 @@ TEST(MpShapeHomography, NeverTakesANonFiniteMatrix) {
     }
 }
 
-// Folded, crossed and thin quads have corners that no three of which lie on
-// a line: each gets the matrix that sends the input corners onto them.
+// Thin, tiny and skewed quads are open: each gets the matrix that sends the
+// input corners onto them.
 TEST(MpShapeHomography, QuadsThatDoNotCollapseGetTheirMatrix) {
     const std::vector<std::vector<glm::vec2>> open = {
-        {{30, 30}, {830, 30}, {300, 200}, {30, 510}},      // folded
-        {{30, 30}, {830, 510}, {830, 30}, {30, 510}},      // crossed
+        {{30, 30}, {830, 30}, {500, 200}, {400, 210}},     // a strong perspective
         {{30, 30}, {830, 30}, {830, 34}, {30, 34}},        // 800 x 4 pixels
         {{0, 0}, {1e-4f, 0}, {1e-4f, 1e-4f}, {0, 1e-4f}},  // a ten-thousandth of a pixel
     };

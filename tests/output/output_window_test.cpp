@@ -69,9 +69,10 @@ void PrintTo(const OutlineCase& c, std::ostream* os) { *os << c.name; }
 class OutputOutlineTest : public OutputWindowTest, public ::testing::WithParamInterface<OutlineCase> {};
 
 // A white picture on a quad read with these corners. One whose corners
-// collapse onto a point or a line never had a homography and shows nothing
-// at all (solved regardless, it lit a wedge across the lower right of the
-// output); an open one shows inside its corners and nothing beyond them.
+// collapse onto a point or a line, fold or cross never had a homography and
+// shows nothing at all (solved regardless, it lit a wedge across the lower
+// right of the output, or the parts beyond infinity); an open one shows
+// inside its corners and nothing beyond them.
 TEST_P(OutputOutlineTest, AQuadShowsItsPictureOnlyWhereItsCornersAllow) {
     const OutlineCase& c = GetParam();
     MpDisplay* display = addDisplay(0, 0, 1920, 1080);
@@ -112,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OutlineCase{"FourCornersOnALine", {{30, 30}, {430, 270}, {830, 510}, {230, 150}}, {}},
                       // The top-right handle snapped onto the bottom-left one.
                       OutlineCase{"TopRightOnBottomLeft", {{30, 30}, {30, 510}, {830, 510}, {30, 510}}, {}},
+                      OutlineCase{"Folded", {{30, 30}, {830, 30}, {300, 200}, {30, 510}}, {}},
+                      OutlineCase{"Crossed", {{30, 30}, {830, 510}, {830, 30}, {30, 510}}, {}},
                       OutlineCase{"Open", {{30, 30}, {830, 30}, {830, 510}, {30, 510}}, {430, 270}}),
     [](const auto& info) { return std::string(info.param.name); });
 
