@@ -93,14 +93,15 @@ void MpMapping::removeShape(const std::string& id) {
 }
 
 void MpMapping::updateDisplaySizes() {
+    for (const auto& display : displays) updateDisplaySize(*display);
+}
+
+void MpMapping::updateDisplaySize(MpDisplay& display) {
     int count = 0;
     GLFWmonitor** monitors = glfwGetMonitors(&count);
-    if (!monitors) return;
-    for (const auto& display : displays) {
-        if (display->index < 0 || display->index >= count) continue;
-        const GLFWvidmode* mode = glfwGetVideoMode(monitors[display->index]);
-        if (!mode) continue;
-        display->width = mode->width;
-        display->height = mode->height;
-    }
+    if (!monitors || display.index < 0 || display.index >= count) return;
+    const GLFWvidmode* mode = glfwGetVideoMode(monitors[display.index]);
+    if (!mode) return;
+    display.width = mode->width;
+    display.height = mode->height;
 }

@@ -41,6 +41,8 @@ public:
     // that monitor's current video mode. Needs GLFW initialised; before
     // that no monitor is connected and nothing changes.
     void updateDisplaySizes();
+    // The same for one display, in the model or not yet.
+    static void updateDisplaySize(MpDisplay& display);
 
     std::vector<std::shared_ptr<MpShape>> shapes;
     std::vector<std::shared_ptr<MpDisplay>> displays;

@@ -116,6 +116,10 @@ void readShapes(ofxXmlSettings& xml, MpMapping& mapping, const MpSourceList& sou
                            << "\" has meshes that do not fit its type: it is kept but not drawn";
 
         shape->updateHomography();
+        if (shape->meshesFitType() && isQuadType(*shape) && !shape->hasHomography)
+            ofLogWarning() << "shape " << shape->id << " (" << shape->label
+                           << ") has corners that collapse onto a point or a line, fold or cross: it is kept "
+                              "but not drawn";
         mapping.addShape(shape);
         xml.popTag();
     }

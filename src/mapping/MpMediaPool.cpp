@@ -205,9 +205,12 @@ void MpMediaPool::drawShape(MpShape& shape, glm::vec3 offset) {
     // A medium that has no picture yet (a file that failed, a sender not yet
     // connected, a video before the update that brings its first frame) and
     // a shape whose meshes do not fit its type draw nothing: drawn without a
-    // texture, the shape would fill in the current colour.
+    // texture, the shape would fill in the current colour. Nor does a quad
+    // that never had a homography (its corners collapsed since it was made):
+    // through the identity it would show the input rectangle as it is.
     const ofTexture* picture = texture(id);
-    if (!picture || !picture->isAllocated() || w <= 0 || h <= 0 || !shape.meshesFitType()) {
+    if (!picture || !picture->isAllocated() || w <= 0 || h <= 0 || !shape.meshesFitType() ||
+        (isQuadType(shape) && !shape.hasHomography)) {
         unbind(id);
         return;
     }

@@ -1,8 +1,10 @@
 #include "mapping/MpShape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include <glm/geometric.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -38,6 +40,33 @@ const int* cornerOrder(int flipType) {
     }
 }
 
+// Whether the four corners collapse onto a point or a line, judged against
+// the quad's own size: no homography maps a rectangle onto them, and the
+// solver's answer for them is made of rounding errors (at canvas scale, a
+// matrix that is far from singular and sends the picture across the whole
+// output). Three corners lie on a line when the third is within a small
+// fraction of the extent from the longest side of their triangle; two on
+// one spot make every triangle holding them flat.
+bool collapses(const std::vector<glm::vec2>& corners) {
+    const float kFraction = 1e-3f;
+    float extent = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isfinite(corners[i].x) || !std::isfinite(corners[i].y)) return true;
+        for (int j = i + 1; j < 4; ++j) extent = std::max(extent, glm::length(corners[j] - corners[i]));
+    }
+    if (!(extent > 0)) return true;
+    for (int left = 0; left < 4; ++left) {
+        glm::vec2 p[3];
+        for (int i = 0, n = 0; i < 4; ++i)
+            if (i != left) p[n++] = corners[i];
+        const glm::vec2 u = p[1] - p[0], v = p[2] - p[0];
+        const float twiceArea = std::abs(u.x * v.y - u.y * v.x);
+        const float longest = std::max({glm::length(u), glm::length(v), glm::length(p[2] - p[1])});
+        if (twiceArea < kFraction * extent * longest) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 MpShape::MpShape() = default;
@@ -64,6 +93,7 @@ void MpShape::updateHomography() {
     std::vector<glm::vec2> in = input->getVertices();
     std::vector<glm::vec2> out = output->getVertices();
     if (in.size() < 4 || out.size() < 4) return;
+    if (collapses(in) || collapses(out)) return;
 
     const int* order = cornerOrder(flipType);
     std::vector<cv::Point2f> from, to;
@@ -78,21 +108,29 @@ void MpShape::updateHomography() {
     cv::Mat h = cv::getPerspectiveTransform(from, to);
     if (h.empty() || h.rows != 3 || h.cols != 3) return;
 
-    // Corners that collapse onto a point or a line leave the system without
-    // a solution; NaN or infinite corners give a matrix that is not finite.
-    // Either would blank the shape, so keep the last good matrix.
+    // Corners that do not collapse always have a solution; a matrix too
+    // large for a float is no use either, so keep the last good one.
     float e[3][3];
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
             e[r][c] = static_cast<float>(h.at<double>(r, c));
             if (!std::isfinite(e[r][c])) return;
         }
-    if (std::abs(cv::determinant(h)) < 1e-12) return;
+    // A homography maps a convex quad onto a convex one unless the line it
+    // sends to infinity (w = 0) crosses the quad; onto folded or crossed
+    // corners it must, and the part beyond that line is drawn out to the
+    // window's edges. So the divisors at the four corners share one sign,
+    // or the last good matrix stays.
+    int positive = 0;
+    for (const cv::Point2f& p : from)
+        if (h.at<double>(2, 0) * p.x + h.at<double>(2, 1) * p.y + h.at<double>(2, 2) > 0) ++positive;
+    if (positive != 0 && positive != 4) return;
 
     // glm is column-major: homography[column][row].
     const int slot[3] = {0, 1, 3};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) homography[slot[c]][slot[r]] = e[r][c];
+    hasHomography = true;
 }
 
 bool isQuadType(const MpShape& shape) { return shape.type == "quad"; }

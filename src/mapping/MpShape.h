@@ -47,7 +47,11 @@ public:
 
     // Recomputes `homography` from the corners of a quad shape whose meshes
     // fit, choosing the corner order by flipType. Keeps the previous matrix
-    // when the solver finds none.
+    // when there is none: when the input or the output corners collapse onto
+    // a point or a line (within a thousandth of the quad's extent), are not
+    // finite, or one set is folded or crossed where the other is not (no
+    // homography maps one onto the other without sending part of the quad
+    // through infinity).
     void updateHomography();
     glm::mat4 getHomography() const { return homography; }
 
@@ -66,6 +70,10 @@ public:
     // Column-major; the 3x3 homography H sits in rows and columns 0, 1 and 3
     // so that (x, y, 0, 1) maps to H(x, y, 1) with z kept and w the divisor.
     glm::mat4 homography{1.0f};
+    // Set by the first updateHomography that finds a matrix. A quad without
+    // one (its corners collapsed, folded or crossed since it was made) is not
+    // drawn.
+    bool hasHomography = false;
 };
 
 // True when the type is exactly "quad".

@@ -22,7 +22,9 @@ std::string UiProjectorPane::makeUniqueLabel(const std::string& prefix) const {
 }
 
 void UiProjectorPane::addDisplay() {
+    // Sized as opening the mapping will size it again.
     auto* display = new MpDisplay(0, 0, 1920, 1080);
+    MpMapping::updateDisplaySize(*display);
     display->label = makeUniqueLabel("PROJ");
     mapping->addDisplay(display);
     refresh();

@@ -1,7 +1,8 @@
 // The display pane: the displays of the mapping, one toggle each, shown in
-// Projector mode. "+proj" adds a 1920 x 1080 display at (0, 0) on monitor
-// 0, labelled PROJ1, PROJ2, ... (the first number no display's label has).
-// One display is selected at a time.
+// Projector mode. "+proj" adds a display at (0, 0) on monitor 0 with that
+// monitor's current size (1920 x 1080 when it is not connected), labelled
+// PROJ1, PROJ2, ... (the first number no display's label has). One display
+// is selected at a time.
 //
 // The editor sets the callbacks after construction:
 //   added(display)            a display was added to the model (then selected)

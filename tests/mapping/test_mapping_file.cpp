@@ -298,6 +298,15 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    {"invalid shape type:", "invalid shape type:",
                     "shape s (L) of type \"triangle\" has meshes that do not fit its type: it is kept but not drawn"}},
+        ReaderCase{"CollapsedQuad",
+                   file("", "",
+                        "<shape id=\"s\" label=\"L\"><type>quad</type>"
+                        "<input id=\"i\" type=\"rect\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"
+                        "<output id=\"o\" type=\"quad\"><vertex x=\"30\" y=\"30\"/>"
+                        "<vertex x=\"453.333344\" y=\"430\"/><vertex x=\"830\" y=\"510\"/>"
+                        "<vertex x=\"453.333344\" y=\"430\"/></output></shape>"),
+                   true,
+                   {"shape s (L) has corners that collapse onto a point or a line, fold or cross: it is kept but not drawn"}},
         ReaderCase{"BomBeforeRoot", "\xEF\xBB\xBF" + file("", "", ""), true, {}},
         ReaderCase{"BomOnly", "\xEF\xBB\xBF", false, {"Cannot load setting xml"}},
         ReaderCase{"BomAndBracket", "\xEF\xBB\xBF<", false, {"Cannot load setting xml"}}),

@@ -297,16 +297,70 @@ TEST(MpShapeHomography, NeverTakesANonFiniteMatrix) {
         return true;
     };
     // Corners collapsed onto a point or a line, or not numbers at all, have
-    // no homography: the last good matrix stays.
+    // no homography: the last good matrix stays. At canvas scale the solver
+    // still finds a matrix for collapsed corners, made of rounding errors.
     const std::vector<std::vector<glm::vec2>> degenerate = {
         {{5, 5}, {5, 5}, {5, 5}, {5, 5}},
         {{0, 0}, {10, 10}, {20, 20}, {30, 30}},
         {{NAN, 0}, {10, 0}, {10, 10}, {0, 10}},
         {{INFINITY, 0}, {10, 0}, {10, 10}, {0, 10}},
+        {{30, 30}, {453.333344f, 430}, {830, 510}, {453.333344f, 430}},  // two corners on one spot
+        {{30, 30}, {430, 270}, {830, 510}, {230, 150}},                  // four on a line
+        {{30, 30}, {30, 510}, {830, 510}, {30, 510}},         // the top right snapped onto the bottom left
+        {{30, 30}, {830, 30}, {830, 510}, {830.2f, 510.3f}},  // two a fraction of a pixel apart
+        {{30, 30}, {830, 30}, {830, 510}, {430, 270.2f}},     // three on a line, give or take a rounding
+        // Folded and crossed: the rectangle would pass through infinity.
+        {{30, 30}, {830, 30}, {300, 200}, {30, 510}},
+        {{30, 30}, {830, 510}, {830, 30}, {30, 510}},
     };
     for (const auto& corners : degenerate) {
         output->setVertices(corners);
-        EXPECT_TRUE(finite(s->getHomography()));
-        EXPECT_EQ(s->getHomography(), good);
+        EXPECT_TRUE(finite(s->getHomography())) << ::testing::PrintToString(corners);
+        EXPECT_EQ(s->getHomography(), good) << ::testing::PrintToString(corners);
+        EXPECT_TRUE(s->hasHomography);
     }
+    // Likewise an input rectangle without width or height.
+    output->setVertices({{30, 30}, {830, 30}, {830, 510}, {30, 510}});
+    good = s->getHomography();
+    auto input = std::static_pointer_cast<MpRect>(s->input);
+    for (glm::vec2 size : {glm::vec2(0, 1080), glm::vec2(1920, 0), glm::vec2(1920, 0.001f)}) {
+        input->setRect(0, 0, size.x, size.y);
+        EXPECT_EQ(s->getHomography(), good) << size.x << " x " << size.y;
+    }
+}
+
+// Thin, tiny and skewed quads are open: each gets the matrix that sends the
+// input corners onto them.
+TEST(MpShapeHomography, QuadsThatDoNotCollapseGetTheirMatrix) {
+    const std::vector<std::vector<glm::vec2>> open = {
+        {{30, 30}, {830, 30}, {500, 200}, {400, 210}},     // a strong perspective
+        {{30, 30}, {830, 30}, {830, 34}, {30, 34}},        // 800 x 4 pixels
+        {{0, 0}, {1e-4f, 0}, {1e-4f, 1e-4f}, {0, 1e-4f}},  // a ten-thousandth of a pixel
+    };
+    for (const auto& out : open) {
+        std::unique_ptr<MpShape> s(makeShape("q"));
+        std::static_pointer_cast<MpQuad>(s->output)->setVertices(out);
+        EXPECT_TRUE(s->hasHomography) << ::testing::PrintToString(out);
+        const std::vector<glm::vec2> in = s->input->getVertices();
+        for (int i = 0; i < 4; ++i) {
+            const glm::vec4 p = s->getHomography() * glm::vec4(in[i], 0, 1);
+            EXPECT_NEAR(p.x / p.w, out[i].x, 1e-3 * (1 + std::abs(out[i].x)))
+                << ::testing::PrintToString(out);
+            EXPECT_NEAR(p.y / p.w, out[i].y, 1e-3 * (1 + std::abs(out[i].y)))
+                << ::testing::PrintToString(out);
+        }
+    }
+}
+
+// A quad whose corners have been collapsed since it was made (read so from
+// a file, say) has no matrix to keep, and says so: it is not drawn.
+TEST(MpShapeHomography, AQuadCollapsedFromTheStartHasNoMatrixUntilItOpens) {
+    std::unique_ptr<MpShape> s(makeShape("q"));
+    EXPECT_FALSE(s->hasHomography);
+    auto output = std::static_pointer_cast<MpQuad>(s->output);
+    output->setVertices({{30, 30}, {453.333344f, 430}, {830, 510}, {453.333344f, 430}});
+    EXPECT_FALSE(s->hasHomography);
+    EXPECT_EQ(s->getHomography(), glm::mat4(1.0f));
+    output->setVertices({{30, 30}, {830, 30}, {830, 510}, {30, 510}});
+    EXPECT_TRUE(s->hasHomography);
 }

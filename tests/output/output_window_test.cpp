@@ -2,8 +2,11 @@
 // keys go.
 #include <X11/keysym.h>
 
+#include <glm/common.hpp>
+
 #include "LogCapture.h"
 #include "OutputWindowTest.h"
+#include "ShapeFixtures.h"
 #include "XInput.h"
 
 namespace {
@@ -55,6 +58,65 @@ INSTANTIATE_TEST_SUITE_P(Displays, OutputViewTest,
                                            ViewCase{"DesktopAt1920", false, 1920, 0},
                                            ViewCase{"DesktopAt700x400", false, 700, 400}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct OutlineCase {
+    const char* name;
+    std::vector<glm::vec2> corners;  // output corners, canvas pixels
+    glm::vec2 inside;                // a canvas point inside the outline; none when collapsed
+};
+void PrintTo(const OutlineCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputOutlineTest : public OutputWindowTest, public ::testing::WithParamInterface<OutlineCase> {};
+
+// A white picture on a quad read with these corners. One whose corners
+// collapse onto a point or a line, fold or cross never had a homography and
+// shows nothing at all (solved regardless, it lit a wedge across the lower
+// right of the output, or the parts beyond infinity); an open one shows
+// inside its corners and nothing beyond them.
+TEST_P(OutputOutlineTest, AQuadShowsItsPictureOnlyWhereItsCornersAllow) {
+    const OutlineCase& c = GetParam();
+    MpDisplay* display = addDisplay(0, 0, 1920, 1080);
+    // The input rectangle of a new quad, beyond the picture: its edge pixels
+    // stretch.
+    addQuadShape(mapping, addImage(kWhiteImage), {40, 40, 800, 480}, c.corners);
+    loadMedia();
+    auto out = openOutput(*display, false);
+    ASSERT_TRUE(out.window);
+    Frame frame = grab(out.window);
+    ASSERT_EQ(frame.width, 960);
+
+    glm::vec2 high = c.corners[0];
+    for (const glm::vec2& corner : c.corners) high = glm::max(high, corner);
+    long grey = 0, beyond = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const Rgba p = frame.at(x, y);
+            grey += (p.r + p.g + p.b) / 3;
+            // Window pixels are two canvas pixels wide; one of slack.
+            if ((p.r || p.g || p.b) && (2 * x > high.x + 2 || 2 * y > high.y + 2)) ++beyond;
+        }
+    const double meanGrey = double(grey) / (frame.width * frame.height);
+    EXPECT_EQ(beyond, 0) << "mean grey " << meanGrey;
+    if (c.inside == glm::vec2(0)) {
+        EXPECT_TRUE(frame.isBlack()) << "mean grey " << meanGrey;
+    } else {
+        const Rgba p = frame.at(static_cast<int>(c.inside.x / 2), static_cast<int>(c.inside.y / 2));
+        EXPECT_TRUE(near(p, kWhite)) << p;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corners, OutputOutlineTest,
+    ::testing::Values(OutlineCase{"TwoCornersOnOneSpot",
+                                  {{30, 30}, {453.333344f, 430}, {830, 510}, {453.333344f, 430}},
+                                  {}},
+                      OutlineCase{"FourCornersOnALine", {{30, 30}, {430, 270}, {830, 510}, {230, 150}}, {}},
+                      // The top-right handle snapped onto the bottom-left one.
+                      OutlineCase{"TopRightOnBottomLeft", {{30, 30}, {30, 510}, {830, 510}, {30, 510}}, {}},
+                      OutlineCase{"Folded", {{30, 30}, {830, 30}, {300, 200}, {30, 510}}, {}},
+                      OutlineCase{"Crossed", {{30, 30}, {830, 510}, {830, 30}, {30, 510}}, {}},
+                      OutlineCase{"Open", {{30, 30}, {830, 30}, {830, 510}, {30, 510}}, {430, 270}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutputWindowTest, FollowsItsDisplayFromFrameToFrameAndShowsBlackOnceItIsDeleted) {
     MpDisplay* display = addDisplay(500, 200, 1920, 1080);
