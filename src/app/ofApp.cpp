@@ -265,7 +265,7 @@ bool ofApp::mayDropCurrentMapping() {
     };
     recovery.alert = [](const std::string& text) { alert(text); };
     return mayDropMapping(
-        saved_.differs(mapping, sources), [] { return askToSaveChanges(kUnsavedQuestion); },
+        saved_, mapping, sources, [] { return askToSaveChanges(kUnsavedQuestion); },
         [this] { return saveMapping(false); }, [&recovery] { return keepRecoveryCopy(recovery); });
 }
 

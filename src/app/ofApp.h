@@ -81,8 +81,9 @@ public:
     // main window first ask whether to save changes made since the mapping
     // was loaded, made new or saved (see mayDropMapping); where the question
     // cannot be shown, they go on only once the mapping was kept in a
-    // recovery file in the data folder (keepRecoveryCopy). saveMapping is
-    // true once the mapping was written.
+    // recovery file in the data folder (keepRecoveryCopy), and the copy
+    // counts as kept until the mapping changes. saveMapping is true once the
+    // mapping was written.
     void loadMapping(std::string path);
     void openMapping();
     void newMapping();

@@ -389,7 +389,7 @@ TEST_F(Editor, UnsavedWorkIsAskedAboutFirst) {
     EXPECT_EQ(saved->mapping.shapes.size(), 2u);
 }
 
-// Without zenity nobody can be asked: New and closing keep the work in a
+// Without zenity nobody can be asked: New, Open and closing keep the work in a
 // recovery file of the data folder first; where that cannot be written, the
 // window stays and says so.
 TEST_F(Editor, WithoutZenityTheWorkIsKeptBeforeItGoes) {
@@ -416,8 +416,15 @@ TEST_F(Editor, WithoutZenityTheWorkIsKeptBeforeItGoes) {
     session.key("ctrl+n");
     EXPECT_TRUE(session.waitLogAfterMark("so the mapping was written to " + recoveryFolder.string() + "/recovery-"));
     EXPECT_TRUE(session.waitShot([](const Shot& s) { return s.at(outX(30), outY(30)).near(kBlack, 2); }));
-    // Closing with a new quad keeps it in a second file and ends.
+    // Open with a new quad keeps it in a second file; its dialog cannot show
+    // either, so the quad stays open, but kept: closing keeps no third copy
+    // of the same work, and ends.
     addQuad();
+    session.markLog();
+    session.key("ctrl+o");
+    EXPECT_TRUE(
+        session.waitLogAfterMark("so the mapping was written to " + recoveryFolder.string() + "/recovery-"));
+    EXPECT_TRUE(session.waitLogAfterMark("open dialog: zenity is not installed"));
     session.closeRequest(session.mainWindow());
     EXPECT_EQ(session.waitExit(), 0);
 
