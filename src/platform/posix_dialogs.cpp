@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -39,16 +40,25 @@ struct ZenityRun {
     int exitStatus = -1;  // 0 = OK or Yes, 1 = Cancel, No or closed
     std::string output;   // standard output, one trailing newline removed
     std::string errors;   // standard error, also passed on to ours
+    std::string stopped;  // the stop request that ended zenity, if one did
 };
 
+// How often a dialog looks for a stop request while zenity shows.
+constexpr int kStopCheckMs = 200;
+
 // Reads both pipes to their ends, whichever zenity writes first, so that
-// neither can fill up and block it.
-void readBoth(int out, int err, ZenityRun& run) {
+// neither can fill up and block it. A request to stop ends zenity (`pid`):
+// nobody is there to answer any more.
+void readBoth(int out, int err, pid_t pid, ZenityRun& run) {
     struct pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
     std::string* into[2] = {&run.output, &run.errors};
     char chunk[4096];
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        if (::poll(fds, 2, -1) < 0) {
+        if (run.stopped.empty()) {
+            run.stopped = stopRequest();
+            if (!run.stopped.empty()) ::kill(pid, SIGTERM);
+        }
+        if (::poll(fds, 2, kStopCheckMs) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -104,7 +114,7 @@ ZenityRun runZenity(const std::vector<std::string>& args) {
 
     // Reading to the end before waiting keeps a long answer from filling a
     // pipe and blocking zenity.
-    readBoth(out[0], err[0], run);
+    readBoth(out[0], err[0], pid, run);
     if (!run.errors.empty()) {
         [[maybe_unused]] ssize_t passed = ::write(STDERR_FILENO, run.errors.data(), run.errors.size());
     }
@@ -124,6 +134,7 @@ ZenityRun runZenity(const std::vector<std::string>& args) {
 std::string failureOf(const ZenityRun& run) {
     if (run.spawnError == ENOENT) return kInstallHint;
     if (run.spawnError != 0) return std::string("cannot start zenity: ") + std::strerror(run.spawnError);
+    if (!run.stopped.empty()) return "closed unanswered: the program was asked to stop (" + run.stopped + ")";
     if (run.exitStatus != 0 && run.exitStatus != 1)
         return "zenity failed with exit status " + std::to_string(run.exitStatus);
     const std::size_t at = run.errors.find("cannot open display");
