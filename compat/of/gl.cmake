@@ -24,12 +24,15 @@ target_sources(of PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/gl/ofTrueTypeFont.cpp
 )
 
-# X errors that other clients cause are logged, not fatal (X11 only).
+# X errors that other clients cause are logged, not fatal, and a lost X
+# server gives the program a last call before the process ends (X11 only).
 if(WIN32)
-  target_sources(of PRIVATE ${CMAKE_CURRENT_LIST_DIR}/src/gl/xErrors_none.cpp)
+  target_sources(of PRIVATE ${CMAKE_CURRENT_LIST_DIR}/src/gl/xErrors_none.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/src/gl/xIOErrors_none.cpp)
 else()
   find_package(X11 REQUIRED)
-  target_sources(of PRIVATE ${CMAKE_CURRENT_LIST_DIR}/src/gl/xErrors_x11.cpp)
+  target_sources(of PRIVATE ${CMAKE_CURRENT_LIST_DIR}/src/gl/xErrors_x11.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/src/gl/xIOErrors_x11.cpp)
   target_link_libraries(of PRIVATE X11::X11)
 endif()
 

@@ -77,6 +77,16 @@ bool mayDropMapping(bool changed, const std::function<UnsavedAnswer()>& ask, con
     return false;
 }
 
+bool mayDropMapping(SavedMappingText& saved, const MpMapping& mapping, const MpSourceList& sources,
+                    const std::function<UnsavedAnswer()>& ask, const std::function<bool()>& save,
+                    const std::function<bool()>& keepCopy) {
+    return mayDropMapping(saved.differs(mapping, sources), ask, save, [&] {
+        if (!keepCopy()) return false;
+        saved.mark(mapping, sources);
+        return true;
+    });
+}
+
 // Far more editors than could ever close in one second.
 constexpr int kRecoveryNamesPerSecond = 1000;
 

@@ -75,6 +75,15 @@ extern const char* const kUnsavedQuestion;
 bool mayDropMapping(bool changed, const std::function<UnsavedAnswer()>& ask, const std::function<bool()>& save,
                     const std::function<bool()>& keepCopy);
 
+// mayDropMapping for the mapping as it is: changed when it differs from
+// `saved`. A copy kept without asking counts as kept: `saved` is marked, so
+// that the next close or Open finds nothing to keep again until the mapping
+// changes (an Open whose dialog cannot show either leaves the same work
+// open).
+bool mayDropMapping(SavedMappingText& saved, const MpMapping& mapping, const MpSourceList& sources,
+                    const std::function<UnsavedAnswer()>& ask, const std::function<bool()>& save,
+                    const std::function<bool()>& keepCopy);
+
 // What keepRecoveryCopy works with.
 struct RecoveryHooks {
     std::filesystem::path folder;  // the program's data folder (getUserDataFolder)

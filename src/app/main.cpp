@@ -55,6 +55,8 @@ int main() {
     // screen never do.
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
+    // SIGTERM and SIGHUP keep unsaved work before the editor ends (ofApp).
+    watchStopRequests();
     if (!openMainWindow()) return 1;
     ofRunMainLoop();
     return 0;

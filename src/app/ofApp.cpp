@@ -150,6 +150,7 @@ void ofApp::setup() {
     if (prefs.fullScreenOnStartUp) openOutputWindows(true);
 
     closedListener_ = outputWindowClosed.newListener([this] { onOtherWindowExit(); }, OF_EVENT_ORDER_AFTER_APP);
+    displayLostListener_ = ofDisplayLostEvent().newListener([this] { keepWorkWithoutAsking(); });
 }
 
 ofxDatGuiButton* ofApp::addImageButton(int x, int y, const std::string& label, const std::string& imagePath) {
@@ -163,6 +164,7 @@ ofxDatGuiButton* ofApp::addImageButton(int x, int y, const std::string& label, c
 }
 
 void ofApp::update() {
+    stopOnRequest();
     for (const auto& widget : topBarWidgets) widget->update(true);
     inputScaleSlider->update(true);
     outputScaleSlider->update(true);
@@ -181,6 +183,7 @@ void ofApp::draw() {
 }
 
 void ofApp::exit() {
+    displayLostListener_.unsubscribe();
     for (const auto& window : outputWindows) window->setWindowShouldClose();
     outputWindows.clear();
     menuListener_.unsubscribe();
@@ -256,17 +259,35 @@ void ofApp::newMapping() {
     if (mayDropCurrentMapping()) loadMapping("");
 }
 
-bool ofApp::mayDropCurrentMapping() {
+bool ofApp::mayDropCurrentMapping(bool mayAsk) {
     RecoveryHooks recovery;
     recovery.folder = getUserDataFolder();
     recovery.now = std::time(nullptr);
     recovery.writeNewMapping = [this](const std::string& path, std::error_code& error) {
         return writeNewFile(MpMappingFile::toText(mapping, sources), path, &error);
     };
-    recovery.alert = [](const std::string& text) { alert(text); };
+    // keepRecoveryCopy has logged the text already.
+    recovery.alert = [mayAsk](const std::string& text) {
+        if (mayAsk) alert(text);
+    };
     return mayDropMapping(
-        saved_.differs(mapping, sources), [] { return askToSaveChanges(kUnsavedQuestion); },
+        saved_, mapping, sources,
+        [mayAsk] { return mayAsk ? askToSaveChanges(kUnsavedQuestion) : UnsavedAnswer::NotAsked; },
         [this] { return saveMapping(false); }, [&recovery] { return keepRecoveryCopy(recovery); });
+}
+
+void ofApp::stopOnRequest() {
+    if (stopping_) return;
+    const std::string request = stopRequest();
+    if (request.empty()) return;
+    stopping_ = true;
+    ofLogNotice() << request << ": asked to stop";
+    keepWorkWithoutAsking();
+    if (auto window = window_.lock()) ofGetMainLoop()->requestClose(window);
+}
+
+void ofApp::keepWorkWithoutAsking() {
+    if (!mayDropCurrentMapping(false)) ofLogWarning() << "the editor ends all the same: the changes are lost";
 }
 
 bool ofApp::saveMapping(bool saveAs) {

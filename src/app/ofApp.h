@@ -18,6 +18,11 @@
 // element from the model (refreshPanels). Drags, label edits and source
 // assignments change the model in place.
 //
+// A request to stop from outside (SIGTERM, SIGHUP) is found at the next
+// update; a lost display calls in from the window layer just before the
+// process ends (ofDisplayLostEvent). Both keep unsaved changes in a
+// recovery file, as when the question about them cannot be shown.
+//
 // Output windows call back into removeOutputWindow (the user closed one) and
 // onKeyPressed (keys pressed there act as in the editor), on the main
 // thread, with that output window current.
@@ -81,8 +86,9 @@ public:
     // main window first ask whether to save changes made since the mapping
     // was loaded, made new or saved (see mayDropMapping); where the question
     // cannot be shown, they go on only once the mapping was kept in a
-    // recovery file in the data folder (keepRecoveryCopy). saveMapping is
-    // true once the mapping was written.
+    // recovery file in the data folder (keepRecoveryCopy), and the copy
+    // counts as kept until the mapping changes. saveMapping is true once the
+    // mapping was written.
     void loadMapping(std::string path);
     void openMapping();
     void newMapping();
@@ -159,14 +165,23 @@ public:
     std::vector<UiElement*> selectedElements;  // picked corner handles; owned by the canvases
 
 private:
-    // Asks about unsaved changes; true when the mapping may go.
-    bool mayDropCurrentMapping();
+    // Asks about unsaved changes; true when the mapping may go. Without
+    // `mayAsk` nobody is asked and nothing is shown: as when the question
+    // cannot be shown, changes are kept in a recovery file, and the warning
+    // that one could not be written goes to the log only.
+    bool mayDropCurrentMapping(bool mayAsk = true);
+    // Told to stop from outside (stopRequest) or left without a display:
+    // keeps unsaved changes without asking, as above; the first also closes
+    // the main window, which ends the program.
+    void stopOnRequest();
+    void keepWorkWithoutAsking();
 
     // The main window, current during setup; the title goes there whichever
     // window is current.
     std::weak_ptr<ofAppBaseWindow> window_;
     SavedMappingText saved_;
+    bool stopping_ = false;
     ofEventListener menuListener_, keyListener_, closedListener_, inputScaleListener_, outputScaleListener_,
-        sourceSelectedListener_, closeRequestListener_;
+        sourceSelectedListener_, closeRequestListener_, displayLostListener_;
     ofEventListeners mouseGuards_;
 };

@@ -1,6 +1,7 @@
 // Operating-system services behind plain calls: identifiers, text conversion,
 // whole-file reading and writing, the per-user application-data folder, the
-// file dialogs for mapping files and a message box.
+// file dialogs for mapping files and a message box, and requests to stop
+// that come from outside.
 //
 // All text crossing these functions is UTF-8 (std::string); UTF-16 text is
 // std::u16string on every platform. One implementation per platform
@@ -90,6 +91,19 @@ std::filesystem::path getAppDataFolder();
 // system gives no such folder.
 std::filesystem::path getUserDataFolder();
 
+// Requests to stop from outside the program: on POSIX, SIGTERM (the session
+// ends, a service manager or `kill` stops it) and SIGHUP (its terminal went
+// away). Once watched, such a signal no longer ends the program at once; it is
+// only noted, for the main loop to find with stopRequest(), keep the user's
+// work and end soon after. A signal that was ignored when the program started
+// (under nohup) stays ignored. Call once, early, on the main thread. Nothing
+// is watched on Windows yet.
+void watchStopRequests();
+
+// The signal that first asked the program to stop ("SIGTERM", "SIGHUP"), or
+// "" while none did. Cheap enough to ask in every frame.
+std::string stopRequest();
+
 // The dialogs and the message box are modal: they return only once the user
 // has closed them, and the caller's main loop, with every window it draws,
 // stands still meanwhile; keys, clicks, scrolls and file drops that reach the
@@ -97,7 +111,9 @@ std::filesystem::path getUserDataFolder();
 // requests and resizes are kept). Main thread only. On Linux they are zenity
 // windows (the zenity package); without it a dialog reports a cancel and the
 // message goes to the log, each with an error that says what to install, and
-// so when zenity cannot open its window (no display it may use).
+// so when zenity cannot open its window (no display it may use). A request
+// to stop (stopRequest) closes an open dialog within a fraction of a second,
+// which then fails the same way (a question gives NotAsked).
 //
 // A dialog result has bSuccess set exactly when filePath is not empty;
 // fileName is the last component of filePath. A cancel, or any failure of the

@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -52,6 +53,7 @@ struct ZenityRun {
     std::string output;             // standard output, one trailing newline removed
     std::string errors;             // the start of standard error, also passed on to ours
     std::size_t errorsDropped = 0;  // bytes of standard error beyond that start
+    std::string stopped;            // the stop request that ended zenity, if one did
 };
 
 // One pipe of zenity and where its bytes go: all of them, or the first `keep`.
@@ -82,13 +84,18 @@ bool readSome(Stream& s, std::size_t& got) {
 // up and block it, until zenity has exited; its wait status. Their ends are
 // not waited for: a process zenity started (a session bus it launches on
 // demand) may hold them open long after zenity is gone. What they hold
-// then is still read, without waiting for more.
+// then is still read, without waiting for more. A request to stop ends
+// zenity: nobody is there to answer any more.
 int readUntilExit(pid_t pid, int out, int err, ZenityRun& run) {
     Stream streams[2] = {{out, run.output, std::string::npos}, {err, run.errors, kKeptErrors}};
     struct pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
     int status = 0;
     bool exited = false;
     while (!exited && (fds[0].fd >= 0 || fds[1].fd >= 0)) {
+        if (run.stopped.empty()) {
+            run.stopped = stopRequest();
+            if (!run.stopped.empty()) ::kill(pid, SIGTERM);
+        }
         const int ready = ::poll(fds, 2, kExitCheckMs);
         if (ready < 0 && errno != EINTR) break;
         for (int i = 0; i < 2 && ready > 0; ++i) {
@@ -170,6 +177,7 @@ ZenityRun runZenity(const std::vector<std::string>& args) {
 std::string failureOf(const ZenityRun& run) {
     if (run.spawnError == ENOENT) return kInstallHint;
     if (run.spawnError != 0) return std::string("cannot start zenity: ") + std::strerror(run.spawnError);
+    if (!run.stopped.empty()) return "closed unanswered: the program was asked to stop (" + run.stopped + ")";
     if (run.exitStatus != 0 && run.exitStatus != 1)
         return "zenity failed with exit status " + std::to_string(run.exitStatus);
     const std::size_t at = run.errors.find("cannot open display");

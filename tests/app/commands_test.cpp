@@ -270,6 +270,50 @@ TEST(UnsavedWork, TheAnswerDecidesWhetherTheMappingMayGo) {
     }
 }
 
+// A copy kept without asking counts as kept: Open, whose dialog cannot show
+// either, leaves the same work open, and the close after it keeps no second
+// copy. A copy that could not be written counts for nothing; an edit after a
+// kept copy is work to keep again.
+TEST(UnsavedWork, AKeptCopyCountsAsKeptUntilTheNextEdit) {
+    Model m;
+    ASSERT_TRUE(m.ok);
+    SavedMappingText saved;
+    saved.mark(m.mapping, m.sources);
+    m.sources.add(new MpSourceImage("dropped", "/tmp/dropped.png"));
+    const struct {
+        const char* name;
+        std::function<void(Model&)> edit;  // before the step, if any
+        bool written;                      // the copy, if one is tried
+        bool mayGo;
+        int copies;  // tried so far
+    } steps[] = {
+        {"Open, copy failed", nullptr, false, false, 1},
+        {"Open again, copy failed again", nullptr, false, false, 2},
+        {"Open again, copy kept", nullptr, true, true, 3},
+        {"the close after it", nullptr, true, true, 3},
+        {"edited, then closed", [](Model& model) { model.shape('c')->label = "renamed"; }, true, true, 4},
+        {"closed once more", nullptr, true, true, 4},
+    };
+    int copies = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.edit) step.edit(m);
+        LogCapture log;
+        const bool mayGo = mayDropMapping(
+            saved, m.mapping, m.sources, [] { return UnsavedAnswer::NotAsked; },
+            [] {
+                ADD_FAILURE() << "saved";
+                return false;
+            },
+            [&] {
+                ++copies;
+                return step.written;
+            });
+        EXPECT_EQ(mayGo, step.mayGo);
+        EXPECT_EQ(copies, step.copies);
+    }
+}
+
 // Without the question the mapping goes to a new file of the data folder,
 // never over an earlier one, another editor's or anything else at the name;
 // where that cannot be written, it stays, and the user is told where and why.

@@ -8,6 +8,7 @@
 //   ofGetWidth(), ofGetHeight(), ofGetWindowWidth(), ofGetWindowHeight(),
 //   ofGetWindowPositionX(), ofGetWindowPositionY(), ofSetWindowTitle(title),
 //   ofSetEscapeQuitsApp(bool), ofSetVerticalSync(bool), ofGetFrameNum()
+//   ofDisplayLostEvent() (not in openFrameworks)
 // Leaves out: ofSetupOpenGL, ofRunApp(app) without a window, ofExit,
 //   ofSetFrameRate/ofGetFrameRate, ofToggleFullscreen, screen-size queries.
 //
@@ -30,6 +31,7 @@
 
 #include "ofAppBaseWindow.h"
 #include "ofBaseApp.h"
+#include "ofEvent.h"
 #include "ofMainLoop.h"
 #include "ofWindowSettings.h"
 
@@ -62,3 +64,11 @@ void ofSetVerticalSync(bool enabled);
 void ofSetEscapeQuitsApp(bool quits);
 // Passes of the main loop so far.
 std::uint64_t ofGetFrameNum();
+
+// Notified when the display is gone (the X server ended or crashed, the
+// connection broke): the program's last chance to keep work that is not
+// saved. Notified once, on the main thread, from inside whichever call found
+// the display gone; the process ends with status 1 once the listeners
+// return, so they must not touch a window, a GL object or the display, and
+// should be quick. Never notified without X.
+ofEvent<void>& ofDisplayLostEvent();

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -120,6 +121,35 @@ int run(const std::vector<std::string>& args, std::string* out) {
 int EditorSession::xclient(std::vector<std::string> args, std::string* out) const {
     args.insert(args.begin(), {"env", "DISPLAY=" + display_});
     return run(args, out);
+}
+
+XServer::XServer() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    tied::Program program;
+    // The server writes the display number it took to its standard output.
+    program.args = {"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                    "-noreset"};
+    program.out = fds[1];
+    program.errFile = "/dev/null";
+    pid_ = tied::spawn(program);
+    ::close(fds[1]);
+    std::string number;
+    struct pollfd ready = {fds[0], POLLIN, 0};
+    char c = 0;
+    while (pid_ > 0 && ::poll(&ready, 1, kWaitSeconds * 1000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(fds[0]);
+    if (c == '\n' && !number.empty()) display_ = ":" + number;
+}
+
+XServer::~XServer() { kill(); }
+
+void XServer::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 bool Rgb::near(Rgb o, int tolerance) const {
@@ -374,6 +404,8 @@ bool EditorSession::running() {
     pid_ = -1;
     return false;
 }
+
+bool EditorSession::signal(int number) const { return pid_ > 0 && ::kill(pid_, number) == 0; }
 
 int EditorSession::waitExit(int seconds) {
     if (within(seconds, [&] { return !running(); })) return status_;

@@ -47,6 +47,25 @@ struct Shot {
     void save(const std::string& path) const;
 };
 
+// An X server of the case's own (Xvfb, 1920 x 1080), for a case that takes
+// the display away from the editor; killed when it goes, with the test, or by
+// kill().
+class XServer {
+public:
+    XServer();  // waits until the server is up; display() is empty if it failed
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    const std::string& display() const { return display_; }
+    // Ends the server at once (SIGKILL), as a crash would, and waits for it.
+    void kill();
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
@@ -114,6 +133,8 @@ public:
     std::size_t countInLog(const std::string& text) const;
 
     bool running();
+    // Sends the editor a signal, as `kill` would; false when none is running.
+    bool signal(int number) const;
     // Waits for the editor to end; its exit status, or -1 (killed, or still
     // running after the wait, then killed).
     int waitExit(int seconds = kWaitSeconds);

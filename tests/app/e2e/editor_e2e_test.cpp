@@ -2,12 +2,16 @@
 // with xdotool as a user would, checked by the pixels of its windows, its
 // log and the files it writes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "EditorSession.h"
@@ -389,7 +393,7 @@ TEST_F(Editor, UnsavedWorkIsAskedAboutFirst) {
     EXPECT_EQ(saved->mapping.shapes.size(), 2u);
 }
 
-// Without zenity nobody can be asked: New and closing keep the work in a
+// Without zenity nobody can be asked: New, Open and closing keep the work in a
 // recovery file of the data folder first; where that cannot be written, the
 // window stays and says so.
 TEST_F(Editor, WithoutZenityTheWorkIsKeptBeforeItGoes) {
@@ -416,8 +420,15 @@ TEST_F(Editor, WithoutZenityTheWorkIsKeptBeforeItGoes) {
     session.key("ctrl+n");
     EXPECT_TRUE(session.waitLogAfterMark("so the mapping was written to " + recoveryFolder.string() + "/recovery-"));
     EXPECT_TRUE(session.waitShot([](const Shot& s) { return s.at(outX(30), outY(30)).near(kBlack, 2); }));
-    // Closing with a new quad keeps it in a second file and ends.
+    // Open with a new quad keeps it in a second file; its dialog cannot show
+    // either, so the quad stays open, but kept: closing keeps no third copy
+    // of the same work, and ends.
     addQuad();
+    session.markLog();
+    session.key("ctrl+o");
+    EXPECT_TRUE(
+        session.waitLogAfterMark("so the mapping was written to " + recoveryFolder.string() + "/recovery-"));
+    EXPECT_TRUE(session.waitLogAfterMark("open dialog: zenity is not installed"));
     session.closeRequest(session.mainWindow());
     EXPECT_EQ(session.waitExit(), 0);
 
@@ -432,6 +443,87 @@ TEST_F(Editor, WithoutZenityTheWorkIsKeptBeforeItGoes) {
         auto kept = loadMapping(file);
         ASSERT_TRUE(kept->ok);
         EXPECT_EQ(kept->mapping.shapes.size(), 1u);
+    }
+}
+
+// Told to stop from outside (the session ends, the terminal is closed) or
+// left without its X server, the editor cannot ask about unsaved work, with
+// zenity or without: it keeps the work in a recovery file as when the
+// question cannot be shown, and ends by itself, a dialog that was open
+// closed. Without changes it writes nothing.
+TEST_F(Editor, ToldToStopTheWorkIsKeptAndTheEditorEnds) {
+    enum class Way { Signal, ServerGone };
+    const struct {
+        const char* name;
+        Way way;
+        int signal;
+        bool changed;  // a picture dropped
+        bool alert;    // Help > About shows when it is told
+        int status;    // the exit status
+    } cases[] = {
+        {"SIGTERM", Way::Signal, SIGTERM, true, false, 0},
+        {"SIGHUP", Way::Signal, SIGHUP, true, false, 0},
+        {"X server gone", Way::ServerGone, 0, true, false, 1},  // Xlib's status for a lost display
+        {"SIGTERM without changes", Way::Signal, SIGTERM, false, false, 0},
+        {"SIGTERM while an alert shows", Way::Signal, SIGTERM, true, true, 0},
+    };
+    const fs::path data = session.work() / "data";
+    const fs::path recoveryFolder = data / "Zobrel";
+    const fs::path picture = session.work() / "stop picture.png";
+    fs::copy_file(ZB_TEST_DATA_DIR "/../../data/test-pattern.png", picture);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::remove_all(recoveryFolder, ignored);
+        std::optional<e2e::XServer> server;  // the editor's own, to take away
+        if (c.way == Way::ServerGone) {
+            server.emplace();
+            ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
+        }
+        session.markLog();
+        ASSERT_TRUE(session.start({"XDG_DATA_HOME=" + data.string()},
+                                  server ? server->display() : std::string()))
+            << session.log();
+        // Drawing: the source pane's first entry is the test pattern.
+        ASSERT_TRUE(
+            session.waitShot([](const Shot& s) { return s.at(1410 + 55, 117 + 18).near(kYellowBar, 40); }));
+        if (c.changed) {
+            ASSERT_TRUE(session.dropFiles({picture.string()}, 800, 450));
+            ASSERT_TRUE(session.waitShot(
+                [](const Shot& s) { return s.at(kPictureEntry[0], kPictureEntry[1]).near(kYellowBar, 40); }));
+        }
+        if (c.alert) {
+            chooseMenuItem(kHelpMenu, kAboutItem);
+            ASSERT_NE(session.waitWindow(kAlert), 0u);
+        }
+        const auto told = std::chrono::steady_clock::now();
+        if (c.way == Way::Signal) {
+            ASSERT_TRUE(session.signal(c.signal));
+        } else {
+            server->kill();
+        }
+        const int status = session.waitExit();
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - told);
+        EXPECT_EQ(status, c.status);
+
+        std::vector<fs::path> kept;
+        if (fs::is_directory(recoveryFolder))
+            for (const auto& entry : fs::directory_iterator(recoveryFolder)) kept.push_back(entry.path());
+        std::cout << c.name << ": exit status " << status << " after " << took.count() << " ms, "
+                  << kept.size() << " recovery file(s)\n";
+        EXPECT_EQ(session.countInLog("unsaved changes: save"), 0u);
+        if (!c.changed) {
+            EXPECT_TRUE(kept.empty());
+            continue;
+        }
+        EXPECT_EQ(kept.size(), 1u);
+        if (kept.size() != 1) continue;
+        EXPECT_TRUE(
+            session.waitLogAfterMark("unsaved changes: the question cannot be shown, so the mapping was "
+                                     "written to " +
+                                     kept[0].string()));
+        EXPECT_NE(readFile(kept[0]).find(picture.string()), std::string::npos) << readFile(kept[0]);
     }
 }
 
