@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "SpoutSender.h"
+#include "SpoutShm.h"
 #include "TestPicture.h"
 
 namespace {
@@ -72,6 +73,11 @@ bool parse(int argc, char** argv, Options& o, bool& help) {
         unsigned long long n = 0;
         if (arg == "--name") {
             o.name = value;
+            if (o.name.empty() || o.name.size() > spoutshm::kMaxNameBytes) {
+                std::fprintf(stderr, "zb-spout-sender: --name wants 1 to %zu bytes, not %zu\n",
+                             spoutshm::kMaxNameBytes, o.name.size());
+                return false;
+            }
             o.haveName = true;
         } else if (arg == "--size") {
             unsigned long long w = 0, h = 0;

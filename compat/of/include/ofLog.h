@@ -6,6 +6,8 @@
 //   ofLogVerbose / ofLogNotice / ofLogWarning / ofLogError / ofLogFatalError,
 //     each as ofLogX() << ..., ofLogX(module) << ..., ofLogX(module, message)
 //   ofBaseLoggerChannel, ofConsoleLoggerChannel, ofSetLoggerChannel, ofGetLoggerChannel
+//   ofLogPrintable (this program's own: openFrameworks prints messages as
+//   they are)
 // Leaves out: per-module log levels, printf-style formatting, file channels.
 //
 // A message is assembled by the stream operators and handed to the channel
@@ -13,6 +15,9 @@
 // Messages below the current level are dropped without formatting cost beyond
 // the stream operators. The default channel writes to standard output
 // ("[notice ] module: message"); tests install their own channel to capture.
+// Messages carry names from outside (dropped files, labels and paths read
+// from a mapping file) as they are; only the console channel makes them
+// printable, so the data and what a captured channel sees keep their bytes.
 #pragma once
 
 #include <memory>
@@ -39,7 +44,18 @@ public:
     virtual void log(ofLogLevel level, const std::string& module, const std::string& message) = 0;
 };
 
-// Writes "[level] module: message" lines; warnings and errors to stderr.
+// The text as the console channel prints it. Each control character (C0
+// but tab and line feed, DEL, and C1 U+0080 to U+009F) and each byte that
+// belongs to no well-formed UTF-8 sequence becomes \xHH, one per byte, so
+// that no message can drive the terminal (clear it, retitle it, return the
+// cursor over a line). Well-formed UTF-8 and backslashes stay as they are. A
+// line feed stays a line break (shader logs and alerts with a reason span
+// lines), but the line after it is indented by two spaces: every line that
+// starts at the margin is one the channel began.
+std::string ofLogPrintable(const std::string& text);
+
+// Writes "[level] module: message" lines, module and message through
+// ofLogPrintable; warnings and errors to stderr.
 class ofConsoleLoggerChannel : public ofBaseLoggerChannel {
 public:
     void log(ofLogLevel level, const std::string& module, const std::string& message) override;

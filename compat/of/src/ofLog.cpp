@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "ofUtils.h"
+
 namespace {
 
 ofLogLevel& currentLevel() {
@@ -36,11 +38,37 @@ std::string ofGetLogLevelName(ofLogLevel level, bool pad) {
     return name;
 }
 
+std::string ofLogPrintable(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char b = byte(i);
+        const std::size_t n = b < 0x80 ? 1 : ofUTF8SequenceLength(text, i);
+        const bool control =
+            (b < 0x20 && b != '\t' && b != '\n') || b == 0x7F || (n == 2 && b == 0xC2 && byte(i + 1) < 0xA0);
+        if (n > 0 && !control) {
+            out.append(text, i, n);
+            i += n;
+            if (b == '\n' && i < text.size()) out += "  ";
+            continue;
+        }
+        // A stray byte alone, a control character whole.
+        for (const std::size_t end = i + (n > 0 ? n : 1); i < end; ++i) {
+            out += "\\x";
+            out += kHex[byte(i) >> 4];
+            out += kHex[byte(i) & 15];
+        }
+    }
+    return out;
+}
+
 void ofConsoleLoggerChannel::log(ofLogLevel level, const std::string& module, const std::string& message) {
     FILE* out = level >= OF_LOG_WARNING ? stderr : stdout;
     std::string line = "[" + ofGetLogLevelName(level, true) + "] ";
-    if (!module.empty()) line += module + ": ";
-    line += message;
+    if (!module.empty()) line += ofLogPrintable(module) + ": ";
+    line += ofLogPrintable(message);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), out);
     std::fflush(out);

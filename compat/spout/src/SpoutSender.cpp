@@ -1,7 +1,6 @@
 #include "SpoutSender.h"
 
 #include <cassert>
-#include <cstring>
 
 #include "SpoutShm.h"
 
@@ -11,9 +10,8 @@ SpoutSender::~SpoutSender() = default;
 bool SpoutSender::CreateSender(const char* name, unsigned int width, unsigned int height) {
     assert(name);
     sender_.reset();
-    // Bounded so that an unterminated buffer is refused as too long.
-    sender_ = spoutshm::Sender::create(std::string_view(name, strnlen(name, spoutshm::kMaxNameBytes + 1)), width,
-                                       height);
+    // Whole, so that a name too long is refused with its real length.
+    sender_ = spoutshm::Sender::create(name, width, height);
     return sender_ != nullptr;
 }
 

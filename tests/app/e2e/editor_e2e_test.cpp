@@ -714,6 +714,47 @@ TEST_F(Editor, DropAboutEscapeArrowsAndClose) {
     EXPECT_EQ(readFile(session.prefsFile()), prefs);
 }
 
+// Names from outside (a mapping file's name, a dropped file's name) carry
+// bytes that would drive the terminal: the log shows them escaped, and a
+// save keeps them, and a label's, as they were.
+TEST_F(Editor, NamesWithControlBytesAreLoggedEscapedAndSavedWhole) {
+    const std::string name = "esc\x1b[2J\x1b]0;owned\007cr\rx";
+    const std::string printed = "esc\\x1B[2J\\x1B]0;owned\\x07cr\\x0Dx";
+    const std::string label = "QUAD\x1b[31m\x7f";
+    const fs::path file = session.work() / (name + ".zbm");
+    {
+        std::string text = patternQuadMapping();
+        text.replace(text.find("QUAD1"), 5, label);
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    session.writePrefs(file.string());
+    startEditor();
+    EXPECT_TRUE(session.waitLog("load settings from " + (session.work() / printed).string() + ".zbm\n"));
+
+    const fs::path picture = session.work() / (name + ".png");
+    fs::copy_file(ZB_TEST_DATA_DIR "/../../data/test-pattern.png", picture);
+    ASSERT_TRUE(session.dropFiles({picture.string()}, 800, 450));
+    EXPECT_TRUE(session.waitLog("[notice ] " + (session.work() / printed).string() + ".png\n"));
+    ASSERT_TRUE(session.waitShot(
+        [](const Shot& s) { return s.at(kPictureEntry[0], kPictureEntry[1]).near(kYellowBar, 40); }));
+
+    const std::string before = readFile(file);
+    session.key("ctrl+s");  // it has a path: no dialog
+    ASSERT_TRUE(waitFileChange(file, before));
+    EXPECT_TRUE(session.waitLog("save file to " + (session.work() / printed).string() + ".zbm\n"));
+    const std::string log = session.log();
+    for (const char c : {'\x1b', '\x07', '\r', '\x7f'}) EXPECT_EQ(log.find(c), std::string::npos) << int(c);
+
+    auto saved = loadMapping(file);
+    ASSERT_TRUE(saved->ok);
+    ASSERT_EQ(saved->mapping.shapes.size(), 1u);
+    EXPECT_EQ(saved->mapping.shapes[0]->label, label);
+    bool pictureKept = false;
+    for (const auto& source : saved->sources.filterByType("image"))
+        pictureKept = pictureKept || static_cast<const MpSourceImage&>(*source).path == picture.string();
+    EXPECT_TRUE(pictureKept) << readFile(file);
+}
+
 TEST_F(Editor, TinyWindowThenFullSizeAgain) {
     startEditor();
     const std::string id = std::to_string(session.mainWindow());

@@ -21,6 +21,7 @@
 #include "FaultGuard.h"
 #include "SenderProcess.h"
 #include "SpoutReceiver.h"
+#include "SpoutSender.h"
 #include "SpoutShm.h"
 #include "TestPicture.h"
 #include "TiedChild.h"
@@ -115,6 +116,19 @@ TEST(SpoutNames, AnyTextUpTo255BytesNamesASenderSafely) {
         EXPECT_FALSE(Sender::create(bad, 3, 2, &why)) << bad.size();
         EXPECT_FALSE(why.empty());
         EXPECT_FALSE(Reader::open(bad));
+    }
+}
+
+// The SDK's call hands on the whole name: its refusal gives the real length.
+TEST(SpoutSenderCalls, ANameTooLongIsRefusedWithItsLength) {
+    WarningCapture warnings;
+    SpoutSender sender;
+    for (std::size_t length : {256, 300, 4096}) {
+        SCOPED_TRACE(length);
+        warnings.clear();
+        EXPECT_FALSE(sender.CreateSender(std::string(length, 'z').c_str(), 4, 4));
+        EXPECT_TRUE(warnings.any("a sender name of " + std::to_string(length) + " bytes is longer than 255"))
+            << (warnings.messages.empty() ? "" : warnings.messages[0]);
     }
 }
 
@@ -717,6 +731,7 @@ TEST(SpoutGuard, AFaultOutsideTheGuardStillReachesThePreviousHandlerOrKills) {
 
 TEST(SpoutSenderTool, HelpGoesToStandardOutputAndBadUsageToStandardError) {
     const std::string usage = "usage: zb-spout-sender --name NAME";
+    const std::string name256(256, 'n'), name300(300, 'n');
     struct Case {
         std::vector<std::string> args;
         int exitStatus;
@@ -728,10 +743,13 @@ TEST(SpoutSenderTool, HelpGoesToStandardOutputAndBadUsageToStandardError) {
         {{"--name", "x", "--help"}, 0, true, ""},
         {{"--bogus", "1"}, 2, false, "zb-spout-sender: unknown option --bogus\n"},
         {{"--size", "4x4"}, 2, false, "zb-spout-sender: --name is required\n"},
+        {{"--name", name256}, 2, false, "zb-spout-sender: --name wants 1 to 255 bytes, not 256\n"},
+        {{"--name", name300}, 2, false, "zb-spout-sender: --name wants 1 to 255 bytes, not 300\n"},
+        {{"--name", ""}, 2, false, "zb-spout-sender: --name wants 1 to 255 bytes, not 0\n"},
     };
     const std::string errors = (std::filesystem::temp_directory_path() / "zb-spout-sender-usage").string();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.front());
+        SCOPED_TRACE(*c.reason ? c.reason : c.args.back());
         tied::Program program;
         program.args = {ZB_SPOUT_SENDER};
         program.args.insert(program.args.end(), c.args.begin(), c.args.end());
