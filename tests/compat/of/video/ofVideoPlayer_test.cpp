@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "ForgedPictures.h"
+#include "ForgedStreams.h"
 #include "LogCapture.h"
 #include "TiedChild.h"
 #include "ofAppRunner.h"
@@ -574,6 +575,37 @@ TEST_F(VideoPlayerTest, ClipsCutShortWithTheirIndexAtTheEndFailAtOnce) {
     for (const std::string& cut : waited) list += " " + cut;
     EXPECT_TRUE(waited.empty()) << waited.size() << " of " << 2 * kCuts
                                 << " loads waited out the first-picture limit, cut at:" << list;
+}
+
+// A header that announces a video stream, then 20 GB of zeros (sparse
+// files: the zeros take no disk). The demuxer finds nothing to play in them
+// and reads on through the whole file, every block of it progress; the load
+// gives up after a bounded part of it, and says that and why, instead of
+// reading to the end. FLV's demuxer is in the plugins every clip needs; a
+// machine without a transport stream demuxer refuses the .ts at once, for
+// want of a plug-in, and has nothing to read on with.
+TEST_F(VideoPlayerTest, FilesWhoseVideoNeverComesAreGivenUpOnAfterABoundedRead) {
+    struct Case {
+        const char* name;
+        std::string header;
+        bool mayLackDemuxer;
+    };
+    const Case cases[] = {{"zeros.flv", forged::flvHeader(), false},
+                          {"zeros.ts", forged::transportStreamHeader(), true}};
+    ofVideoPlayer player;
+    player.setUseTexture(false);
+    for (const Case& c : cases) {
+        const std::string file = path(c.name);
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(forged::writeSparse(file, c.header, std::uintmax_t(20) << 30));
+        LogCapture log;
+        EXPECT_FALSE(player.load(file));
+        ASSERT_EQ(warningsAndWorse(log), 1u);
+        const std::string& message = log.entries().back().message;
+        if (c.mayLackDemuxer && message.find("missing a plug-in") != std::string::npos) continue;
+        EXPECT_NE(message.find("given up after reading"), std::string::npos) << message;
+        EXPECT_NE(message.find("no video stream was found"), std::string::npos) << message;
+    }
 }
 
 TEST_F(VideoPlayerTest, ClipCutShortPlaysWhatItHasAndStops) {
