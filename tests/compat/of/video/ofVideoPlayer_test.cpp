@@ -465,9 +465,10 @@ long peakResidentKb() {
 }
 
 // Refused, a picture costs next to nothing: each load runs in a process of its
-// own (a death test, so one that has run nothing else), which fails when its
-// peak resident size grew by more than kMaxGrowthMb. Decoded, the RGB PNG
-// alone would take 1.7 GB. The bound is on memory, not time.
+// own (a death test, so one that has run nothing else), which fails when the
+// load failed for another reason than the picture's size, or when its peak
+// resident size grew by more than kMaxGrowthMb. Decoded, the RGB PNG alone
+// would take 1.7 GB. The bound is on memory, not time.
 TEST_F(VideoPlayerTest, PicturesBeyondTheTextureLimitAreRefusedBeforeTheyAreDecoded) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     constexpr long kMaxGrowthMb = 400;
@@ -491,18 +492,28 @@ TEST_F(VideoPlayerTest, PicturesBeyondTheTextureLimitAreRefusedBeforeTheyAreDeco
                 if (::getppid() != parent) std::_Exit(3);
                 const long before = peakResidentKb();
                 bool loaded = false;
+                std::string why;
                 {
                     ofVideoPlayer player;
                     player.setUseTexture(false);
                     LogCapture quiet;
                     loaded = player.load(file);
+                    if (!quiet.entries().empty()) why = quiet.entries().back().message;
                 }
                 const long grewMb = (peakResidentKb() - before) / 1024;
                 std::error_code ignored;
                 fs::remove_all(dir_, ignored);  // the child's own copy of the suite's folder
-                std::fprintf(stderr, "%s; peak resident size grew by %ld MB\n", loaded ? "loaded" : "refused",
+                // Refused for its size, not failed for another reason (such
+                // as the first-picture wait, which a decoder at work on the
+                // whole picture would also run into).
+                const bool refused = !loaded && why.find("24000 x 24000, larger than the largest texture") !=
+                                                    std::string::npos;
+                std::fprintf(stderr, "%s; peak resident size grew by %ld MB\n",
+                             loaded    ? "loaded"
+                             : refused ? "refused"
+                                       : ("failed otherwise: " + why).c_str(),
                              grewMb);
-                std::_Exit(loaded || before < 0 ? 1 : grewMb > kMaxGrowthMb ? 2 : 0);
+                std::_Exit(loaded || before < 0 ? 1 : !refused ? 4 : grewMb > kMaxGrowthMb ? 2 : 0);
             },
             ::testing::ExitedWithCode(0), "refused");
     }
