@@ -26,7 +26,9 @@
 // preview. The clip's figures are then given as fractions of the still
 // picture's: what playing costs over showing the same pixels.
 // With "video" only the clip and the still picture run, `pairs` times one
-// after the other, and the fractions' medians close the table.
+// after the other, and the fractions' medians close the table; then, `pairs`
+// times, a mapping of 10 quads of a 720p clip, left stopped, for how soon its
+// first picture is on show (the median closes the table).
 // The same image mappings are then run without the output window, watching
 // the editor's own window, for what it costs by itself.
 // Then, for the floor, bench_output draws the same numbers of quads in the
@@ -471,19 +473,20 @@ int main(int argc, char** argv) {
     writeMapping(home / "image50.zbm", "image", image, 50);
     const fs::path clip = home / "clip1080.mp4";
     const fs::path still = home / "still1080.png";
+    const fs::path clip720 = home / "clip720.mp4";
     const std::string ffmpeg = ZB_FFMPEG;
-    auto make = [&](const std::string& args, const fs::path& file) {
+    auto make = [&](const std::string& args, const fs::path& file, const char* size = "1920x1080") {
         return !ffmpeg.empty() && ffmpeg.find("NOTFOUND") == std::string::npos &&
-               std::system((ffmpeg +
-                            " -nostdin -loglevel error -y -f lavfi -i testsrc2=s=1920x1080:r=30:d=20 " +
-                            args + " \"" + file.string() + "\" >/dev/null 2>&1")
+               std::system((ffmpeg + " -nostdin -loglevel error -y -f lavfi -i testsrc2=s=" + size +
+                            ":r=30:d=20 " + args + " \"" + file.string() + "\" >/dev/null 2>&1")
                                .c_str()) == 0;
     };
-    const bool haveClip =
-        make("-c:v libx264 -preset ultrafast -pix_fmt yuv420p", clip) && make("-frames:v 1", still);
+    const std::string h264 = "-c:v libx264 -preset ultrafast -pix_fmt yuv420p";
+    const bool haveClip = make(h264, clip) && make("-frames:v 1", still) && make(h264, clip720, "1280x720");
     if (haveClip) {
         writeMapping(home / "video1.zbm", "video", clip, 1);
         writeMapping(home / "still1.zbm", "image", still, 1);
+        writeMapping(home / "video10.zbm", "video", clip720, 10);
     }
 
     std::printf("zobrel, one full-screen %dx%d output window, %.1f s per mapping\n", kWidth, kHeight,
@@ -536,6 +539,16 @@ int main(int argc, char** argv) {
         std::printf(
             "playing clip / still picture (median of %zu): fps %.2f, still's CPU per frame / clip's %.2f\n",
             fpsRatios.size(), median(fpsRatios), median(cpuRatios));
+        if (videoOnly) {
+            // How soon a clip's first picture is on show, stopped as it opens.
+            std::vector<double> firstFrames;
+            for (int i = 0; i < pairs; ++i) {
+                const Result r = measure({"10 quads, 720p stopped", "video10.zbm", Clicks::Nothing});
+                if (r.firstFrame >= 0) firstFrames.push_back(r.firstFrame * 1e3);
+            }
+            std::printf("10 quads of a 720p clip: first frame after %.0f ms (median of %zu)\n",
+                        median(firstFrames), firstFrames.size());
+        }
     } else {
         std::printf("no 1080p clip (ffmpeg missing or failed): the video case is not run\n");
     }

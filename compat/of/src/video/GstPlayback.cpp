@@ -296,11 +296,35 @@ void Playback::onElementSetup(GstElement*, GstElement* element, gpointer data) {
     }
     if (!klass || !std::strstr(klass, "Decoder") || !(std::strstr(klass, "Video") || std::strstr(klass, "Image")))
         return;
+    slot->videoDecoder = true;
     if (GstPad* pad = gst_element_get_static_pad(element, "sink")) {
         gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER),
                           &Playback::onDecoderInput, slot, nullptr);
         gst_object_unref(pad);
     }
+}
+
+void Playback::onSourceSetup(GstElement*, GstElement* source, gpointer slot) {
+    if (GstPad* pad = gst_element_get_static_pad(source, "src")) {
+        gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                          &Playback::onSourceOutput, slot, nullptr);
+        gst_object_unref(pad);
+    }
+}
+
+// Every block read from the file, pulled or pushed, until the first picture.
+GstPadProbeReturn Playback::onSourceOutput(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    auto* slot = static_cast<Slot*>(data);
+    if (slot->delivered) return GST_PAD_PROBE_OK;
+    gsize bytes = 0;
+    if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
+        if (GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info)) bytes = gst_buffer_get_size(buffer);
+    } else if (GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info)) {
+        bytes = gst_buffer_list_calculate_size(list);
+    }
+    slot->bytesRead += bytes;
+    slot->blocksRead++;
+    return GST_PAD_PROBE_OK;
 }
 
 // Each block a demuxer reads or is given, pulled or pushed: it is working.
@@ -483,6 +507,7 @@ std::string Playback::open(const std::string& absolutePath) {
     // Every element playbin adds, at any depth, before it gets data: the
     // decoders' input is measured there.
     g_signal_connect(pipeline_, "element-setup", G_CALLBACK(&Playback::onElementSetup), slot_.get());
+    g_signal_connect(pipeline_, "source-setup", G_CALLBACK(&Playback::onSourceSetup), slot_.get());
     g_object_set(pipeline_, "uri", uri, "video-sink", videoSink, "audio-sink", audioSink, "flags",
                  kPlayFlagVideo | kPlayFlagAudio | kPlayFlagSoftVolume | kPlayFlagNativeVideo, "volume", volume_,
                  nullptr);
@@ -535,10 +560,14 @@ std::string Playback::prerollError(GstStateChangeReturn ret) {
     // before it fails at once. The limit runs from the last sign of progress,
     // so a machine too busy to decode quickly is given the time it needs.
     // The bus is read in short steps: a demuxer that gave up may have said so
-    // on no bus at all.
+    // on no bus at all. Progress alone does not keep it waiting for ever: a
+    // demuxer that reads through hundreds of gigabytes that hold no picture
+    // (a header, then zeros) makes progress all the way; see the settings.
     constexpr auto kStep = std::chrono::milliseconds(20);
     std::uint64_t progress = slot_->progress;
-    auto deadline = std::chrono::steady_clock::now() + settings_.prerollTimeout;
+    const auto start = std::chrono::steady_clock::now();
+    const auto ceiling = start + settings_.prerollCeiling;
+    auto deadline = start + settings_.prerollTimeout;
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
         if (const std::uint64_t seen = slot_->progress; seen != progress) {
@@ -548,10 +577,14 @@ std::string Playback::prerollError(GstStateChangeReturn ret) {
         if (now >= deadline)
             return "no first picture: nothing happened for " + std::to_string(settings_.prerollTimeout.count()) +
                    " ms";
+        if (std::string limit = readLimitReached(); !limit.empty()) return limit;
+        if (now >= ceiling)
+            return "no first picture within " + std::to_string(settings_.prerollCeiling.count() / 1000) +
+                   " s, the longest a load waits";
         // Its error may not get through (see demuxerGaveUp); open() tells the size.
         if (slot_->refused) return "the picture is too large";
         const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(
-            std::min<std::chrono::steady_clock::duration>(deadline - now, kStep));
+            std::min<std::chrono::steady_clock::duration>({deadline - now, ceiling - now, kStep}));
         GstMessage* message = gst_bus_timed_pop(bus_, GstClockTime(wait.count()));
         if (!message) {
             // Looked for only once the bus has been quiet for a step: a
@@ -583,6 +616,19 @@ std::string Playback::prerollError(GstStateChangeReturn ret) {
         if (!failure.empty()) return failure;
         if (done) return {};
     }
+}
+
+std::string Playback::readLimitReached() const {
+    if (slot_->delivered) return {};
+    const std::uint64_t bytes = slot_->bytesRead, blocks = slot_->blocksRead;
+    if (bytes <= settings_.prerollReadBytes && blocks <= settings_.prerollReadBlocks) return {};
+    const std::string megabytes = std::to_string((bytes + (1 << 19)) >> 20) + " MB";
+    const std::string read = bytes > settings_.prerollReadBytes
+                                 ? megabytes
+                                 : std::to_string(blocks) + " blocks (" + megabytes + ")";
+    return "no first picture: given up after reading " + read + " of the file, " +
+           (slot_->videoDecoder ? "in which the video stream gave no picture"
+                                : "in which no video stream was found");
 }
 
 // decodebin keeps the errors of an element to itself while it brings that

@@ -63,6 +63,15 @@ struct PlaybackSettings {
     // so a busy machine that decodes slowly is not taken for a stuck file. One
     // that ends or fails before its first picture fails at once.
     std::chrono::milliseconds prerollTimeout{10000};
+    // However steady that progress, the wait is bounded: a file read this
+    // far from its source without a first picture fails (bytes, and blocks
+    // for a demuxer that reads a few bytes at a time), and so does a wait of
+    // this long in all. Real clips decode their first picture within their
+    // first megabyte and a hundred blocks, and open within 5 s beside a
+    // spinning process per core.
+    std::uint64_t prerollReadBytes = std::uint64_t(64) << 20;
+    std::uint64_t prerollReadBlocks = 100000;
+    std::chrono::milliseconds prerollCeiling{30000};
     // Audio to a fake sink even when a device answers.
     bool fakeAudio = false;
 };
@@ -193,6 +202,9 @@ private:
         std::atomic<bool> refused{false};  // a decoder's input was too large
         // Bumped on every sign of life while the pipeline prerolls.
         std::atomic<std::uint64_t> progress{0};
+        // What the source read from the file before the first picture.
+        std::atomic<std::uint64_t> bytesRead{0}, blocksRead{0};
+        std::atomic<bool> videoDecoder{false};  // one was added
         // The demuxers playbin added (a reference on each), to tell one that
         // gave up before finding a stream.
         std::mutex demuxersMutex;
@@ -203,11 +215,15 @@ private:
     static void deliver(Slot* slot, GstSample* sample, bool preroll);
     static GstPadProbeReturn onCaps(GstPad* pad, GstPadProbeInfo* info, gpointer slot);
     static void onElementSetup(GstElement* playbin, GstElement* element, gpointer slot);
+    static void onSourceSetup(GstElement* playbin, GstElement* source, gpointer slot);
+    static GstPadProbeReturn onSourceOutput(GstPad* pad, GstPadProbeInfo* info, gpointer slot);
     static GstPadProbeReturn onDecoderInput(GstPad* pad, GstPadProbeInfo* info, gpointer slot);
     static GstPadProbeReturn onDemuxerInput(GstPad* pad, GstPadProbeInfo* info, gpointer slot);
     static GstPadProbeReturn refuse(Slot* slot, GstPad* pad, GstPadProbeInfo* info, std::int64_t width,
                                     std::int64_t height);
     static GstPadProbeReturn refuseInput(GstPadProbeInfo* info);
+    // Why the file was read too far without a first picture, or "".
+    std::string readLimitReached() const;
     // Why a demuxer stopped without a stream, or "" while none did.
     std::string demuxerGaveUp();
     void releaseDemuxers();

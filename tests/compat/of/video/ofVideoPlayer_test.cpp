@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "ForgedPictures.h"
+#include "ForgedStreams.h"
 #include "LogCapture.h"
 #include "TiedChild.h"
 #include "ofAppRunner.h"
@@ -464,9 +465,10 @@ long peakResidentKb() {
 }
 
 // Refused, a picture costs next to nothing: each load runs in a process of its
-// own (a death test, so one that has run nothing else), which fails when its
-// peak resident size grew by more than kMaxGrowthMb. Decoded, the RGB PNG
-// alone would take 1.7 GB. The bound is on memory, not time.
+// own (a death test, so one that has run nothing else), which fails when the
+// load failed for another reason than the picture's size, or when its peak
+// resident size grew by more than kMaxGrowthMb. Decoded, the RGB PNG alone
+// would take 1.7 GB. The bound is on memory, not time.
 TEST_F(VideoPlayerTest, PicturesBeyondTheTextureLimitAreRefusedBeforeTheyAreDecoded) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     constexpr long kMaxGrowthMb = 400;
@@ -490,18 +492,28 @@ TEST_F(VideoPlayerTest, PicturesBeyondTheTextureLimitAreRefusedBeforeTheyAreDeco
                 if (::getppid() != parent) std::_Exit(3);
                 const long before = peakResidentKb();
                 bool loaded = false;
+                std::string why;
                 {
                     ofVideoPlayer player;
                     player.setUseTexture(false);
                     LogCapture quiet;
                     loaded = player.load(file);
+                    if (!quiet.entries().empty()) why = quiet.entries().back().message;
                 }
                 const long grewMb = (peakResidentKb() - before) / 1024;
                 std::error_code ignored;
                 fs::remove_all(dir_, ignored);  // the child's own copy of the suite's folder
-                std::fprintf(stderr, "%s; peak resident size grew by %ld MB\n", loaded ? "loaded" : "refused",
+                // Refused for its size, not failed for another reason (such
+                // as the first-picture wait, which a decoder at work on the
+                // whole picture would also run into).
+                const bool refused = !loaded && why.find("24000 x 24000, larger than the largest texture") !=
+                                                    std::string::npos;
+                std::fprintf(stderr, "%s; peak resident size grew by %ld MB\n",
+                             loaded    ? "loaded"
+                             : refused ? "refused"
+                                       : ("failed otherwise: " + why).c_str(),
                              grewMb);
-                std::_Exit(loaded || before < 0 ? 1 : grewMb > kMaxGrowthMb ? 2 : 0);
+                std::_Exit(loaded || before < 0 ? 1 : !refused ? 4 : grewMb > kMaxGrowthMb ? 2 : 0);
             },
             ::testing::ExitedWithCode(0), "refused");
     }
@@ -574,6 +586,37 @@ TEST_F(VideoPlayerTest, ClipsCutShortWithTheirIndexAtTheEndFailAtOnce) {
     for (const std::string& cut : waited) list += " " + cut;
     EXPECT_TRUE(waited.empty()) << waited.size() << " of " << 2 * kCuts
                                 << " loads waited out the first-picture limit, cut at:" << list;
+}
+
+// A header that announces a video stream, then 20 GB of zeros (sparse
+// files: the zeros take no disk). The demuxer finds nothing to play in them
+// and reads on through the whole file, every block of it progress; the load
+// gives up after a bounded part of it, and says that and why, instead of
+// reading to the end. FLV's demuxer is in the plugins every clip needs; a
+// machine without a transport stream demuxer refuses the .ts at once, for
+// want of a plug-in, and has nothing to read on with.
+TEST_F(VideoPlayerTest, FilesWhoseVideoNeverComesAreGivenUpOnAfterABoundedRead) {
+    struct Case {
+        const char* name;
+        std::string header;
+        bool mayLackDemuxer;
+    };
+    const Case cases[] = {{"zeros.flv", forged::flvHeader(), false},
+                          {"zeros.ts", forged::transportStreamHeader(), true}};
+    ofVideoPlayer player;
+    player.setUseTexture(false);
+    for (const Case& c : cases) {
+        const std::string file = path(c.name);
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(forged::writeSparse(file, c.header, std::uintmax_t(20) << 30));
+        LogCapture log;
+        EXPECT_FALSE(player.load(file));
+        ASSERT_EQ(warningsAndWorse(log), 1u);
+        const std::string& message = log.entries().back().message;
+        if (c.mayLackDemuxer && message.find("missing a plug-in") != std::string::npos) continue;
+        EXPECT_NE(message.find("given up after reading"), std::string::npos) << message;
+        EXPECT_NE(message.find("no video stream was found"), std::string::npos) << message;
+    }
 }
 
 TEST_F(VideoPlayerTest, ClipCutShortPlaysWhatItHasAndStops) {
