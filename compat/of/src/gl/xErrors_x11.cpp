@@ -5,8 +5,10 @@
 // and reads its type list by the window id the source gave, and a source
 // whose window is gone by then, or never existed, makes that request fail
 // with BadWindow. Such errors are logged here as warnings and the program
-// runs on; a handler that someone else installed is still called after the
-// log.
+// runs on; the handler in force when keepXErrorHandler runs, if someone else
+// installed it, is still called after the log. One that was replaced since
+// (by another handler, or by Xlib's default being set back) is not called
+// any more, as it would not be without us.
 //
 // GLFW releases before 3.3.8 set Xlib's default handler back
 // (XSetErrorHandler(NULL)) each time they end one of their own error grabs
@@ -57,7 +59,7 @@ void keepXErrorHandler() {
         xlibDefault = XSetErrorHandler(before);
     }
     XErrorHandler previous = XSetErrorHandler(onXError);
-    if (previous != onXError && previous != xlibDefault && previous) chained = previous;
+    if (previous != onXError) chained = previous == xlibDefault ? nullptr : previous;
 }
 
 }  // namespace ofgl

@@ -283,8 +283,8 @@ TEST_F(GlMainLoopTest, EscapeClosesEveryWindowLikeTheUserUnlessTurnedOff) {
 // An X error that another client causes (a request naming its window, gone
 // meanwhile) is a warning, not the end of the program: also after the
 // handler was set back to Xlib's own, which exits, as GLFW releases before
-// 3.3.8 do after their error grabs. A handler someone else installed is
-// still called.
+// 3.3.8 do after their error grabs. The handler someone else installed last
+// is still called, and no longer once it was replaced.
 int foreignCalls = 0;
 int foreignHandler(Display*, XErrorEvent*) {
     ++foreignCalls;
@@ -310,7 +310,9 @@ TEST_F(GlMainLoopTest, XErrorsAreWarningsAndThePollPutsTheHandlerBack) {
         return nowhere;
     };
 
-    for (const XErrorHandler found : {static_cast<XErrorHandler>(nullptr), foreignHandler}) {
+    // Xlib's handler set back after another one was chained: that one is
+    // replaced, and not called any more.
+    for (const XErrorHandler found : {foreignHandler, static_cast<XErrorHandler>(nullptr)}) {
         SCOPED_TRACE(found ? "another handler was installed" : "Xlib's handler was set back");
         XSetErrorHandler(found);
         ofGetMainLoop()->pollEvents();
