@@ -782,8 +782,10 @@ TEST_F(Editor, NumbersStayCInAGermanLocale) {
 
 // A drag source whose window is gone (or never was) by the time the editor
 // answers it makes that answer fail with BadWindow. Each such error is a
-// warning in the log, naming the request and the source's window; the
-// editor, its unsaved work and later drops live on.
+// warning in the log, naming the request and the source's window (one that
+// follows another of its kind within a few seconds shows in the line that
+// counts them, written when those seconds are over); the editor, its unsaved
+// work and later drops live on.
 TEST_F(Editor, DragSourcesThatVanishDoNotEndTheEditor) {
     struct Way {
         const char* mode;     // zb-bad-drag's

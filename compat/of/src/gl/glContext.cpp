@@ -64,6 +64,7 @@ void closeWindowsAtExit() {
         }
         if (!r.contexts.empty() && r.contexts.back().get() == c) destroyContext(c);
     }
+    writeXErrorCounts();
     // GLFW itself is left to the end of the process: glfwTerminate would
     // unload the GL driver, whose last few allocations then look like leaks
     // of an unknown module to the leak checker, and there is no video mode

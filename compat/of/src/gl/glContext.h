@@ -45,12 +45,17 @@ std::string displayProblem();
 std::string takeGLFWErrors();
 void setQuietGLFWErrors(bool quiet);
 
-// Puts back the X error handler that logs protocol errors as warnings
-// instead of ending the program (a drag source whose window is gone makes
-// GLFW's answers to it fail). GLFW before 3.3.8 restores Xlib's exiting
-// handler after its own error grabs, so this is called before every poll and
-// after window creation and glfwInit. Cheap; a no-op without X.
+// Puts back the X error handler that logs protocol errors instead of ending
+// the program (a drag source whose window is gone makes GLFW's answers to it
+// fail): warnings for other clients' resources, errors for our own, a line
+// per kind and a count every few seconds (xErrors_x11.cpp). GLFW before
+// 3.3.8 restores Xlib's exiting handler after its own error grabs, so this
+// is called before every poll and after window creation and glfwInit; it
+// also writes the counts whose interval is over. Cheap; a no-op without X.
 void keepXErrorHandler();
+// Writes every count of X errors still waiting, and starts afresh: the next
+// error of any kind is written at once. At exit.
+void writeXErrorCounts();
 
 // Loads the GL entry points once, with the first context current.
 bool initGLEW();

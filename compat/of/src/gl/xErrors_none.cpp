@@ -4,5 +4,6 @@
 namespace ofgl {
 
 void keepXErrorHandler() {}
+void writeXErrorCounts() {}
 
 }  // namespace ofgl

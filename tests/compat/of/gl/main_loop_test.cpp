@@ -1,6 +1,7 @@
 // The main loop over several windows: order of events, closing by the user
 // and by the program, and input queued in GLFW's callbacks and delivered after
 // polling.
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -12,7 +13,9 @@
 
 #include "GlTestSupport.h"
 #include "LogCapture.h"
+#include "XErrorLog.h"
 #include "XInput.h"
+#include "glContext.h"
 
 // After the test framework's headers: Xlib's macros (None, Bool) clash with them.
 #include <X11/Xlib.h>
@@ -281,53 +284,130 @@ TEST_F(GlMainLoopTest, EscapeClosesEveryWindowLikeTheUserUnlessTurnedOff) {
 }
 
 // An X error that another client causes (a request naming its window, gone
-// meanwhile) is a warning, not the end of the program: also after the
-// handler was set back to Xlib's own, which exits, as GLFW releases before
-// 3.3.8 do after their error grabs. A handler someone else installed is
-// still called.
+// meanwhile or never made) is a warning, not the end of the program: also
+// after the handler was set back to Xlib's own, which exits, as GLFW
+// releases before 3.3.8 do after their error grabs. The handler someone else
+// installed last is still called, and no longer once it was replaced.
 int foreignCalls = 0;
 int foreignHandler(Display*, XErrorEvent*) {
     ++foreignCalls;
     return 0;
 }
 
-TEST_F(GlMainLoopTest, XErrorsAreWarningsAndThePollPutsTheHandlerBack) {
-    auto window = makeWindow(60, 40, "x errors");
-    ASSERT_TRUE(window);
-    Display* d = glfwGetX11Display();
-    ASSERT_NE(d, nullptr);
-    LogCapture log(OF_LOG_WARNING);
-    // The answer to a drag source, to an id that no window ever had.
-    auto sendToNowhere = [d] {
-        const Window nowhere = XAllocID(d);
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = nowhere;
-        e.xclient.message_type = XInternAtom(d, "XdndStatus", False);
-        e.xclient.format = 32;
-        XSendEvent(d, nowhere, False, NoEventMask, &e);
-        XSync(d, False);  // the error arrives and is handled here
-        return nowhere;
-    };
+// Another client's connection: the ids it hands out are not ours.
+struct OtherClient {
+    OtherClient() : display(XOpenDisplay(nullptr)) {}
+    ~OtherClient() {
+        if (display) XCloseDisplay(display);
+    }
+    // An id from its range that no window ever had.
+    Window unusedId() {
+        const Window id = XAllocID(display);
+        XNoOp(display);  // a request lets Xlib take the next id
+        return id;
+    }
+    Display* display;
+};
 
-    for (const XErrorHandler found : {static_cast<XErrorHandler>(nullptr), foreignHandler}) {
+// The answer to a drag source whose window is `source`, as GLFW sends it.
+void sendXdndStatus(Display* d, Window source) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = source;
+    e.xclient.message_type = XInternAtom(d, "XdndStatus", False);
+    e.xclient.format = 32;
+    XSendEvent(d, source, False, NoEventMask, &e);
+}
+
+// A window of ours, our connection (GLFW's) and another client's.
+struct XErrorScene {
+    bool ready() const { return window && display && other.display; }
+    std::shared_ptr<ofAppBaseWindow> window = makeWindow(60, 40, "x errors");
+    Display* display = glfwGetX11Display();
+    OtherClient other;
+};
+
+std::string hexId(unsigned long id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
+TEST_F(GlMainLoopTest, XErrorsAreWarningsAndThePollPutsTheHandlerBack) {
+    XErrorScene x;
+    ASSERT_TRUE(x.ready());
+    LogCapture log(OF_LOG_WARNING);
+
+    // Xlib's handler set back after another one was chained: that one is
+    // replaced, and not called any more.
+    for (const XErrorHandler found : {foreignHandler, static_cast<XErrorHandler>(nullptr)}) {
         SCOPED_TRACE(found ? "another handler was installed" : "Xlib's handler was set back");
         XSetErrorHandler(found);
         ofGetMainLoop()->pollEvents();
+        ofgl::writeXErrorCounts();  // each case's error is the first of its kind
         log.clear();
         foreignCalls = 0;
-        const Window nowhere = sendToNowhere();
-        char id[32];
-        std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(nowhere));
+        const Window nowhere = x.other.unusedId();
+        sendXdndStatus(x.display, nowhere);
+        XSync(x.display, False);  // the error arrives and is handled here
         const auto warnings = log.messages(OF_LOG_WARNING, "X11");
         ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_EQ(warnings[0].rfind("X error ignored: BadWindow (invalid Window parameter) in X_SendEvent (25), "
-                                    "resource " +
-                                        std::string(id) + ", serial ",
-                                    0),
-                  0u)
+        EXPECT_EQ(
+            warnings[0].rfind("X error ignored: BadWindow (invalid Window parameter) in X_SendEvent (25), "
+                              "resource " +
+                                  hexId(nowhere) + ", serial ",
+                              0),
+            0u)
             << warnings[0];
         EXPECT_EQ(foreignCalls, found ? 1 : 0);
+    }
+}
+
+// A flood of errors leaves a line per kind and a count of the rest:
+// warnings for another client's windows, errors for ids of our own range
+// that our requests name wrongly.
+TEST_F(GlMainLoopTest, XErrorFloodsLeaveALineAndACountPerKindOursAsErrors) {
+    XErrorScene x;
+    ASSERT_TRUE(x.ready());
+    ofGetMainLoop()->pollEvents();
+    ofgl::writeXErrorCounts();
+    LogCapture log(OF_LOG_WARNING);
+
+    const int n = 2000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) {
+        sendXdndStatus(x.display, x.other.unusedId());
+        XFreePixmap(x.display, XAllocID(x.display));  // no pixmap ever had the id
+        if (i % 100 == 0) ofGetMainLoop()->pollEvents();
+    }
+    XSync(x.display, False);
+    ofGetMainLoop()->pollEvents();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ofgl::writeXErrorCounts();
+
+    struct Kind {
+        ofLogLevel level;
+        std::string line;
+    };
+    const Kind kinds[] = {
+        {OF_LOG_WARNING,
+         "X error ignored: BadWindow (invalid Window parameter) in X_SendEvent (25), resource 0x"},
+        {OF_LOG_ERROR,
+         "X error ignored: BadPixmap (invalid Pixmap parameter) in X_FreePixmap (54), resource 0x"},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.line);
+        const auto lines = log.messages(kind.level, "X11");
+        ASSERT_FALSE(lines.empty());
+        // A line at the start, one per interval, the rest at the end.
+        EXPECT_LE(lines.size(), 2 + seconds / ofgl::XErrorLog::kInterval);
+        long errors = 0;
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.rfind(kind.line, 0), 0u) << line;
+            const auto more = line.find(" (and ");
+            errors += more == std::string::npos ? 1 : 1 + std::stol(line.substr(more + 6));
+        }
+        EXPECT_EQ(errors, n);
     }
 }
 
