@@ -19,12 +19,31 @@ const Rgba kClear{0, 0, 255, 255};
 
 class KitGl : public ::testing::Test {
 protected:
+    // The kit's themes last as long as the process, and so do the font
+    // textures they make: as in the editor, whose main window lives as long,
+    // the test windows share their objects with one hidden window that is
+    // never closed. Without it a theme made in a window of an earlier run
+    // (--gtest_repeat) would bind textures that died with that window.
+    static std::shared_ptr<ofAppBaseWindow> lastingWindow() {
+        static std::shared_ptr<ofAppBaseWindow> lasting = [] {
+            ofGLFWWindowSettings s;
+            s.setSize(16, 16);
+            s.visible = false;
+            s.title = "lasting";
+            return ofCreateWindow(s);
+        }();
+        return lasting;
+    }
     void SetUp() override {
         ZB_REQUIRE_DISPLAY();
-        window = makeWindow(400, 300);
+        ASSERT_TRUE(lastingWindow());
+        window = makeWindow(400, 300, "test", lastingWindow());
         ASSERT_TRUE(window);
     }
-    void TearDown() override { closeAllWindows(); }
+    void TearDown() override {
+        window->setWindowShouldClose();
+        ofGetMainLoop()->loopOnce();
+    }
     void frame() {
         window->renderer()->setBackgroundColor(0, 0, 255, 255);
         startFrame(window);
