@@ -312,10 +312,11 @@ void Playback::onSourceSetup(GstElement*, GstElement* source, gpointer slot) {
     }
 }
 
-// Every block read from the file, pulled or pushed, until the first picture.
+// Every block read from the file, pulled or pushed, until the first picture;
+// then the probe goes, so that playing costs nothing more.
 GstPadProbeReturn Playback::onSourceOutput(GstPad*, GstPadProbeInfo* info, gpointer data) {
     auto* slot = static_cast<Slot*>(data);
-    if (slot->delivered) return GST_PAD_PROBE_OK;
+    if (slot->delivered) return GST_PAD_PROBE_REMOVE;
     gsize bytes = 0;
     if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
         if (GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info)) bytes = gst_buffer_get_size(buffer);
